@@ -1,0 +1,142 @@
+// Run control: the run settings, module hooks, the error exit and the run sequence.
+#include "app/run.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "document/expand.h"
+#include "myio/chars.h"
+#include "myio/output.h"
+#include "pedigree/data_reader.h"
+#include "pedigree/database.h"
+
+bool quietMode = false;
+bool compressOutput = false;
+BranchCode branchRestriction = 0;
+char outputName[kOutputNameSize] = "pedout";
+
+int myioModuleHook(int phase, int /*userValue*/) {
+  if (phase == kPhaseStart) setOutputMode(kToScreen);
+  return phase;
+}
+
+int fileioModuleHook(int phase, int /*userValue*/) { return phase; }
+
+int startModule(ModuleHook hook, int userValue) { return hook(kPhaseStart, userValue); }
+
+void stopModules() {
+  fileioModuleHook(kPhaseStop, 0);
+  myioModuleHook(kPhaseStop, 0);
+}
+
+void errorExit(int exitCode) {
+  stopModules();
+  std::exit(exitCode);
+}
+
+void printUsage() {
+  static const char* const kUsage[] = {
+      "\n\n Command Options: ",
+      "\n\n d <file> Incorporate pedigree data from file",
+      "\n o <file> Specify output file name (default is PedOut)",
+      "\n          - If no extension specified then that of i file is appended",
+      "\n c <name> Specify name of cat for pedigree - use _ instead of spaces",
+      "\n r <branch> Restrict replacements to specified family subtree",
+      "\n p        Compress output file (don't preserve length by space filling)",
+      "\n q        Operate quietly",
+      "\n i <file> Use file as template for pedigree document",
+      "\n          - Must be last command option!",
+      "\n\n Examples:",
+      "\n   LYNXVALE d myqueen.txt d thestud.txt c Rusty_Marla_III i pedblank.doc ",
+      "\n   LYNXVALE d peddata c Tovan_Bellavista o bellaped i pedblank.doc",
+      "\n\n See peddata.txt for example data file\n",
+  };
+  for (const char* piece : kUsage) pf(piece);
+}
+
+namespace {
+
+// What an option that takes an argument expects, for the message when none follows it.
+const char* argumentOf(int option) {
+  switch (option) {
+    case 'C': return "the name of a cat";
+    case 'D': return "the name of a data file";
+    case 'I': return "the name of a template file";
+    case 'O': return "the name of the output file";
+    case 'R': return "a branch such as SD";
+    default: return nullptr;
+  }
+}
+
+void selectCat(const char* name) {
+  catDatabase.selectedCat = findCat(name);
+  if (catDatabase.selectedCat == nullptr) {
+    pf("\n");
+    pf("Can't find %s in database", name);
+    pf("\n");
+    errorExit(kExitFatal);
+  }
+  if (!quietMode) pf("\nWorking with %s", catDatabase.selectedCat->name);
+}
+
+void setOutputName(const char* name) {
+  std::strncpy(outputName, name, kOutputNameSize - 1);
+  outputName[kOutputNameSize - 1] = '\0';
+}
+
+void restrictBranch(const char* text) {
+  branchRestriction = parseBranch(text);
+  if (!quietMode) pf("\nrestrict to %X", branchRestriction);
+}
+
+}  // namespace
+
+int runLynxvale(int wordCount, const char* const* words) {
+  quietMode = false;
+  compressOutput = false;
+  setOutputMode(kToScreen);
+  pf("\n\n Lynxvale Version 1.4 (%i bit)", 32);
+  pf("\n -------- (Fine Family Trees Fast)");
+  startModule(myioModuleHook, 0);
+  startModule(fileioModuleHook, 0);
+  initDatabase();
+  if (wordCount <= 0) {
+    printUsage();
+    return kExitNormal;
+  }
+  branchRestriction = 0;
+
+  for (int at = 0; at < wordCount; ++at) {
+    const char* word = words[at];
+    int option = foldNameChar(word[0]);
+    if (option == '?' || option == 'H') {
+      printUsage();
+      return kExitNormal;
+    }
+    switch (option) {
+      case 'P':
+        compressOutput = true;
+        continue;
+      case 'Q':
+        quietMode = true;
+        continue;
+    }
+    const char* expected = argumentOf(option);
+    if (expected == nullptr) continue;  // not an option: skipped without a message
+    if (at + 1 >= wordCount) {
+      pf("\n");
+      pf("Option %s needs %s after it", word, expected);
+      pf("\n");
+      errorExit(kExitFatal);
+    }
+    const char* argument = words[++at];
+    switch (option) {
+      case 'C': selectCat(argument); break;
+      case 'D': readPedigreeFile(argument); break;
+      case 'I': expandTemplate(argument); break;
+      case 'O': setOutputName(argument); break;
+      case 'R': restrictBranch(argument); break;
+    }
+  }
+  return kExitNormal;
+}

@@ -1,0 +1,45 @@
+// Whole-file load and save, and the checked transfers beneath them: a short transfer ends the
+// run rather than losing data.
+#ifndef LYNXVALE_FILEIO_LOAD_SAVE_H_
+#define LYNXVALE_FILEIO_LOAD_SAVE_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+// A whole file in one block of exactly `size` bytes, no terminator. The caller owns the block
+// (allocated with operator new[]) and may change it in place.
+struct LoadedFile {
+  unsigned char* buffer = nullptr;
+  uint32_t size = 0;
+};
+
+// Loads the named file whole. A file that is missing, empty, too large or unreadable ends the
+// run with exit code 1 after its message; this never returns a failure.
+LoadedFile loadWholeFile(const char* name);
+
+// Loads the named file into the caller's area of `areaSize` bytes and returns the file's size.
+// Ends the run as `loadWholeFile` does, and also when the area is too small.
+uint32_t loadIntoArea(const char* name, void* area, uint32_t areaSize);
+
+// Writes `count` bytes as the whole file `name`, creating or emptying it. When the file
+// cannot be opened prints "Can't Open %s" and returns; a write, flush or close that fails ends
+// the run with exit code 1, so a return after an open means every byte is stored.
+void saveWholeFile(const void* bytes, uint32_t count, const char* name);
+
+// Checked block transfers: return `itemCount` or end the run after reporting the shortfall.
+uint32_t myfwrite(const void* bytes, uint32_t itemSize, uint32_t itemCount, std::FILE* stream);
+uint32_t myfread(void* area, uint32_t itemSize, uint32_t itemCount, std::FILE* stream);
+
+// Checked one-byte transfers: return the byte or end the run.
+int putByteChecked(int byte, std::FILE* stream);
+int getByteChecked(std::FILE* stream);
+
+// 32-bit integers as four bytes, least significant first.
+void writeInt32(int32_t value, std::FILE* stream);
+int32_t readInt32(std::FILE* stream);
+
+// The file's time of last change, or 0 when its status cannot be read.
+std::time_t fileTime(const char* name);
+
+#endif  // LYNXVALE_FILEIO_LOAD_SAVE_H_

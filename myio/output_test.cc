@@ -1,0 +1,194 @@
+// Tests of `pf`: its conversions, its pieces and the bad-specifier report.
+#include "myio/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Captures what `pf` sends to the screen, piece by piece.
+class ScreenCapture {
+ public:
+  ScreenCapture() {
+    stream_ = open_memstream(&data_, &size_);
+    previous_ = setScreenStream(stream_);
+    previousMode_ = setOutputMode(kToScreen);
+  }
+  ~ScreenCapture() {
+    setOutputMode(previousMode_);
+    setScreenStream(previous_);
+    std::fclose(stream_);
+    std::free(data_);
+  }
+  std::string text() {
+    std::fflush(stream_);
+    return std::string(data_, size_);
+  }
+
+ private:
+  std::FILE* stream_;
+  std::FILE* previous_;
+  int previousMode_;
+  char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+template <typename... Args>
+std::string format(const char* format, const Args&... args) {
+  ScreenCapture screen;
+  int sent = pf(format, args...);
+  std::string text = screen.text();
+  EXPECT_EQ(static_cast<size_t>(sent), text.size()) << format;
+  return text;
+}
+
+#define EXPECT_PF(expected, ...) EXPECT_EQ(expected, format(__VA_ARGS__)) << #__VA_ARGS__
+
+}  // namespace
+
+TEST(Pf, StandardConversionsAre32Bit) {
+  EXPECT_PF("42", "%d", 42);
+  EXPECT_PF("-1", "%li", -1);
+  EXPECT_PF("FFFFFFFF", "%lX", 0xFFFFFFFFu);
+  EXPECT_PF("-1", "%ld", -1L);
+  EXPECT_PF("0", "%lu", 1ULL << 32);
+  EXPECT_PF("  017", "%5.3o", 15);
+  EXPECT_PF("ff", "%x", 255);
+  EXPECT_PF("x", "%c", 'x');
+  EXPECT_PF("[Tom  ]", "[%-5s]", "Tom");
+  EXPECT_PF("1.50", "%.2f", 1.5);
+  EXPECT_PF("2.5", "%g", 2.5);
+  EXPECT_PF("a 7 b", "a %d b", 7);
+}
+
+TEST(Pf, OwnConversions) {
+  EXPECT_PF("[0D]", "%B", 13);
+  EXPECT_PF("[FF]", "%B", 511);
+  EXPECT_PF("FF", "%H", 255);
+  EXPECT_PF("z", "%a", 'z');
+  EXPECT_PF("[7B]", "%a", '{');
+  EXPECT_PF("[0D]", "%a", '\r');
+  EXPECT_PF(" ", "%a", ' ');
+  EXPECT_PF("[80]", "%a", 0x80);
+  EXPECT_PF("05", "%b", 5);
+  EXPECT_PF("1FF", "%b", 511);
+  EXPECT_PF("00000101", "%q", 5);
+  EXPECT_PF("[FF]", "%9B", 255);  // flags and width are ignored
+}
+
+TEST(Pf, ValueArrays) {
+  const int32_t values[] = {1, 43, 300, -1};
+  EXPECT_PF("(1,2B,12C)", "%3v", values);
+  EXPECT_PF("(1,2B)", "%v", values);
+  EXPECT_PF("(1)", "%0v", values);
+  EXPECT_PF("(1,2B,12C,FFFFFFFF)", "%4v", values);
+}
+
+TEST(Pf, BoundedText) {
+  const char text[] = {'A', '\x01', 'C', '\0'};
+  EXPECT_PF("AB", "%\xA3", "ABC", 2);
+  EXPECT_PF("A[01]C", "%\xA3", text, 5);
+  EXPECT_PF("", "%\xA3", "ABC", 0);
+  EXPECT_PF("ABC", "%\xA3", "ABC", -1);
+}
+
+TEST(Pf, CountSentSoFar) {
+  int32_t counted = -1;
+  std::string plain(140, 'x');
+  format((plain + "%n").c_str(), &counted);
+  EXPECT_EQ(counted, 129);  // the pending 11 characters are not yet sent
+  format("ab%n", &counted);
+  EXPECT_EQ(counted, 0);
+}
+
+TEST(Pf, PercentInsideAValueIsShownAsItself) {
+  EXPECT_PF("Cat 100% Tom", "Cat %s", "100% Tom");
+}
+
+TEST(Pf, WrongOrMissingValuesAreCaught) {
+  EXPECT_PF("(bad arg)", "%s", 5);
+  EXPECT_PF("(bad arg)", "%d");
+  EXPECT_PF("(bad arg) 3", "%f %d", 1, 3);
+}
+
+TEST(Pf, MisreadableStandardSpecificationIsShownAsWritten) {
+  // %e is no conversion, so the specification runs on to the d.
+  EXPECT_PF("%e5d!", "%e5d!", 7);
+  EXPECT_PF("%*d", "%*d", 7);
+}
+
+namespace {
+
+// The lengths of the pieces that reach the screen: each piece is flushed as it is sent.
+std::vector<size_t> piecesOf(const char* format) {
+  static std::vector<size_t> pieces;
+  pieces.clear();
+  cookie_io_functions_t functions = {};
+  functions.write = [](void*, const char*, size_t size) -> ssize_t {
+    pieces.push_back(size);
+    return static_cast<ssize_t>(size);
+  };
+  std::FILE* stream = fopencookie(nullptr, "w", functions);
+  std::FILE* previous = setScreenStream(stream);
+  int previousMode = setOutputMode(kToScreen);
+  pf(format);
+  setOutputMode(previousMode);
+  setScreenStream(previous);
+  std::fclose(stream);
+  return pieces;
+}
+
+}  // namespace
+
+TEST(Pf, PlainTextGoesInPiecesOf129) {
+  std::string plain(300, 'p');
+  EXPECT_EQ(piecesOf(plain.c_str()), (std::vector<size_t>{129, 129, 42}));
+  EXPECT_EQ(format(plain.c_str()), plain);
+}
+
+TEST(Pf, EmptyFormatSendsNothingAndReturnsZero) { EXPECT_PF("", ""); }
+
+TEST(Pf, ThirtyOneCharacterSpecificationWorks) {
+  std::string spec = "%" + std::string(27, '0') + "10d";  // 31 characters
+  EXPECT_PF("0000000007", spec.c_str(), 7);
+}
+
+TEST(Pf, BadSpecifierReport) {
+  std::string spec = "%" + std::string(30, '0') + "d";  // the 32nd character is the d
+  std::string expected = "\n>>>>Bad pf format specifier: " + spec + "\n";
+  ScreenCapture screen;
+  EXPECT_EQ(pf(("ab" + spec + "cd").c_str(), 7), 0);
+  EXPECT_EQ(screen.text(), expected);  // the pending "ab" is dropped, "cd" abandoned
+}
+
+TEST(Pf, FormatEndingInsideASpecificationIsNeverReadPastItsEnd) {
+  ScreenCapture screen;
+  EXPECT_EQ(pf("ab%5"), 0);
+  EXPECT_EQ(screen.text(), "\n>>>>Bad pf format specifier: %5\n");
+}
+
+TEST(Pf, LongConversionIsNeitherCutNorOverflowing) {
+  std::string name(300, 'n');
+  std::string lead(100, 'a');
+  EXPECT_PF(lead + name + "!", (lead + "%s!").c_str(), name.c_str());
+  EXPECT_PF(name, "%s", name);
+  EXPECT_PF(std::string(290, ' ') + "5", "%291d", 5);
+}
+
+TEST(Pf, ModeZeroWritesNothingButCounts) {
+  ScreenCapture screen;
+  setOutputMode(0);
+  EXPECT_EQ(pf("hello %d", 12), 8);
+  EXPECT_EQ(screen.text(), "");
+}
+
+TEST(Pf, TraceDestinationWithoutTraceFileIsHarmless) {
+  ScreenCapture screen;
+  setOutputMode(kToScreen | kToTrace);
+  EXPECT_EQ(pf("both"), 4);
+  EXPECT_EQ(screen.text(), "both");
+}

@@ -1,0 +1,22 @@
+// The reader of pedigree data files: statements of the keyword language that declare cats and
+// fill in their fields and links.
+#ifndef LYNXVALE_PEDIGREE_DATA_READER_H_
+#define LYNXVALE_PEDIGREE_DATA_READER_H_
+
+// Reads the whole data file into the database. A file that cannot be opened is warned about
+// and adds nothing; the reader never ends the run.
+void readPedigreeFile(const char* path);
+
+// True when every character of `written` up to its first blank or end equals the character of
+// `word` at the same place, both folded with `foldNameChar`.
+bool matchesAbbreviation(const char* written, const char* word);
+
+// The position of the first word of `table` (ending with an empty entry) that `written`
+// abbreviates, or -1.
+int lookupWord(const char* written, const char* const* table);
+
+// The position in `statement` where the value after the keyword word at `keywordStart` begins,
+// or -1 when the statement has no value.
+int findValue(const char* statement, int keywordStart);
+
+#endif  // LYNXVALE_PEDIGREE_DATA_READER_H_

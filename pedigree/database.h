@@ -1,0 +1,70 @@
+// The cat database: records linked to their sire and dam, lookup by abbreviated name, the
+// breed-code table and the arithmetic of probabilities.
+#ifndef LYNXVALE_PEDIGREE_DATABASE_H_
+#define LYNXVALE_PEDIGREE_DATABASE_H_
+
+#include <cstdint>
+
+// Fixed point: 16384 is certainty, 0 impossibility, -1 not stated.
+using Probability = int32_t;
+constexpr Probability kCertain = 0x4000;
+constexpr Probability kNotStated = -1;
+
+struct CatRecord {
+  CatRecord* sire = nullptr;
+  CatRecord* dam = nullptr;
+  CatRecord* next = nullptr;  // the next older record
+  Probability sex = kNotStated;
+  int32_t merits = 0;
+  char dateOfBirth[20] = {};
+  char breed[30] = {};
+  char name[128] = {};
+  char colour[128] = {};
+  char prefix[128] = {};
+  char registration[24] = {};
+  char website[128] = {};
+  char image[128] = {};
+};
+
+struct CatDatabase {
+  CatRecord* head = nullptr;  // the newest record
+  CatRecord* UnknownSire = nullptr;
+  CatRecord* UnknownDam = nullptr;
+  CatRecord* selectedCat = nullptr;
+};
+
+// The single database of the run. Records live until the program ends.
+extern CatDatabase catDatabase;
+
+// Creates the empty database with its two sentinels.
+void initDatabase();
+
+// A new record at the head of the list with no field but `next` set.
+CatRecord* allocateCat();
+
+// A new record at the head of the list with the defaults of a freshly declared cat.
+CatRecord* newCat();
+
+// The newest record whose name begins with `text`, compared after `foldNameChar`; none when no
+// name does.
+CatRecord* findCat(const char* text);
+
+// Gives `cat` a new name (cut to its field), keeping lookups by name in step. Every change of
+// a name goes through here.
+void renameCat(CatRecord* cat, const char* name);
+
+// Prints the record as the data-file keyword SHOW does.
+void showCat(const CatRecord* cat);
+
+Probability multiplyProbability(Probability a, Probability b);
+Probability addProbability(Probability a, Probability b);
+
+// Copies at most `capacity` - 1 characters of `source`, removes trailing blanks and
+// terminates the copy.
+void copyTrimmed(char* destination, const char* source, int capacity);
+
+// Breed codes with the colour each one gives, in table order; the codes end with an empty entry.
+extern const char* const kBreedCodes[];
+extern const char* const kBreedColours[];
+
+#endif  // LYNXVALE_PEDIGREE_DATABASE_H_
