@@ -1,0 +1,46 @@
+// The small family the document tests expand for: Kit, its sire Grand Tom and its dam Mia,
+// whose parents are the two sentinels.
+#ifndef LYNXVALE_DOCUMENT_FAMILY_FIXTURE_H_
+#define LYNXVALE_DOCUMENT_FAMILY_FIXTURE_H_
+
+#include <cstring>
+
+#include "pedigree/database.h"
+
+struct Family {
+  CatRecord unknownSire, unknownDam, kit, tom, mia;
+
+  Family() {
+    for (CatRecord* sentinel : {&unknownSire, &unknownDam}) {
+      sentinel->sire = &unknownSire;
+      sentinel->dam = &unknownDam;
+      std::strcpy(sentinel->registration, "------");
+    }
+    unknownSire.sex = kCertain;
+    unknownDam.sex = 0;
+    std::strcpy(unknownSire.name, "Unknown Sire");
+    std::strcpy(unknownDam.name, "Unknown Dam");
+    for (CatRecord* cat : {&kit, &tom, &mia}) {
+      cat->sire = &unknownSire;
+      cat->dam = &unknownDam;
+      std::strcpy(cat->dateOfBirth, "Unknown");
+      std::strcpy(cat->breed, "NA");
+      std::strcpy(cat->registration, "None");
+    }
+    std::strcpy(kit.name, "Kit");
+    kit.sire = &tom;
+    kit.dam = &mia;
+    std::strcpy(tom.name, "Tom");
+    std::strcpy(tom.prefix, "Grand");
+    tom.sex = kCertain;
+    tom.merits = 3;
+    std::strcpy(tom.dateOfBirth, "12Mar94");
+    std::strcpy(tom.registration, "AB123");
+    std::strcpy(mia.name, "Mia");
+    mia.sex = 0;
+    mia.merits = -2;
+    mia.dateOfBirth[0] = '\0';
+  }
+};
+
+#endif  // LYNXVALE_DOCUMENT_FAMILY_FIXTURE_H_

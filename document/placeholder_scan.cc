@@ -1,0 +1,116 @@
+// The placeholder letters: steps, selectors, fillers and the start of the layout picture.
+#include "document/placeholder_scan.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "myio/chars.h"
+#include "pedigree/database.h"
+
+namespace {
+
+const char kMale[] = "Male";
+const char kFemale[] = "Female";
+
+// Record fields are terminated by their writers; the bound keeps a damaged one from running on.
+template <size_t N>
+size_t fieldLength(const char (&field)[N]) {
+  return strnlen(field, N - 1);
+}
+
+}  // namespace
+
+PlaceholderScanner::Step PlaceholderScanner::take(uint32_t character) {
+  ++result_.count;
+  if (result_.layoutStart != kNoLayout) {
+    // The layout picture is taken as it stands; only its closing '#' matters.
+    if (character == '#') {
+      result_.closed = true;
+      return Step::kClosed;
+    }
+    return Step::kMore;
+  }
+  if (character > 0xFF) return Step::kStopped;
+  return takeLetter(foldNameChar(static_cast<int>(character)));
+}
+
+PlaceholderScanner::Step PlaceholderScanner::takeLetter(int letter) {
+  switch (letter) {
+    case '#':
+      result_.closed = true;
+      return Step::kClosed;
+    case ' ':
+    case '?':
+    case '@':
+    case 'X':
+      return Step::kMore;
+    case '|':
+      result_.layoutStart = result_.count;
+      return Step::kMore;
+    case 'S':
+    case 'D':
+      result_.namesCat = true;
+      result_.pathCode = result_.pathCode * 4 + (letter == 'S' ? 1 : 2);
+      if (cat_ != nullptr) cat_ = letter == 'S' ? cat_->sire : cat_->dam;
+      return Step::kMore;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'G':
+    case 'I':
+    case 'M':
+    case 'N':
+    case 'R':
+    case 'W':
+      break;
+    default:
+      return Step::kStopped;
+  }
+
+  // A selector: its value comes from the cat that is current now.
+  result_.namesCat = true;
+  if (cat_ == nullptr) return Step::kMore;
+  switch (letter) {
+    case 'A':
+      result_.value = cat_->dateOfBirth;
+      break;
+    case 'B':
+      result_.value = cat_->breed;
+      break;
+    case 'C':
+      result_.value = cat_->colour;
+      break;
+    case 'G':
+      result_.value = cat_->sex == kCertain ? kMale : kFemale;
+      break;
+    case 'I':
+      result_.value = cat_->image;
+      break;
+    case 'R':
+      result_.value = cat_->registration;
+      break;
+    case 'W':
+      result_.value = cat_->website;
+      break;
+    case 'M': {
+      char* end =
+          std::to_chars(values_.text, values_.text + kValueBufferSize - 1, cat_->merits).ptr;
+      *end = '\0';
+      result_.value = values_.text;
+      break;
+    }
+    case 'N': {
+      size_t prefixLength = fieldLength(cat_->prefix);
+      size_t nameLength = fieldLength(cat_->name);
+      char* at = values_.text;
+      std::memcpy(at, cat_->prefix, prefixLength);
+      at += prefixLength;
+      if (prefixLength > 0) *at++ = ' ';
+      std::memcpy(at, cat_->name, nameLength);
+      at[nameLength] = '\0';
+      result_.value = values_.text;
+      break;
+    }
+  }
+  return Step::kMore;
+}

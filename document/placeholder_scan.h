@@ -1,0 +1,83 @@
+// The placeholder scan: reads the characters after an opening '#' and reports what the
+// placeholder says, for any container that can hand its text over one character at a time.
+#ifndef LYNXVALE_DOCUMENT_PLACEHOLDER_SCAN_H_
+#define LYNXVALE_DOCUMENT_PLACEHOLDER_SCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/run.h"
+
+struct CatRecord;
+
+// A placeholder is at most this far from its opening '#' to its closing one.
+constexpr uint32_t kMaxPlaceholderDistance = 200;
+// The layout start of a placeholder without a '|'.
+constexpr uint32_t kNoLayout = 1000;
+// Room for the text that N and M build: prefix, space, name and terminator fit exactly.
+constexpr int kValueBufferSize = 256;
+
+struct ValueBuffer {
+  char text[kValueBufferSize];
+};
+
+// What the scan of one placeholder found.
+struct Placeholder {
+  // Closed by a '#'; otherwise the scan stopped at an unlisted character, at the distance
+  // limit or at the end of the text, and the placeholder is not replaced.
+  bool closed = false;
+  // The distance from the opening '#' of the closing '#', or of the character at which an
+  // unclosed scan stopped (0 when the '#' itself is the last character).
+  uint32_t count = 0;
+  BranchCode pathCode = 0;
+  // The distance of the first '|', or kNoLayout.
+  uint32_t layoutStart = kNoLayout;
+  // The text a selector chose, or null. It points into a record, a fixed word or the caller's
+  // value buffer, so it is valid while those are.
+  const char* value = nullptr;
+  // A step or selector letter was read: the placeholder needs a cat to start from.
+  bool namesCat = false;
+};
+
+// Reads one placeholder character by character. Construct it at the opening '#', then hand it
+// the characters at distances 1, 2, 3 ... until `take` says the scan is over.
+class PlaceholderScanner {
+ public:
+  enum class Step { kMore, kClosed, kStopped };
+
+  // `start` is the cat the steps walk from; with none, letters are still read and `namesCat`
+  // tells the caller that one was needed. The value buffer must outlive the result.
+  PlaceholderScanner(CatRecord* start, ValueBuffer& values) : cat_(start), values_(values) {}
+
+  // Takes the character at the next distance. Characters above 255 are not placeholder
+  // letters. After kStopped or kClosed, `result()` is final; when the caller has no further
+  // character to give (end of text, distance limit), the result as it stands is the unclosed
+  // scan, stopped at the last character taken.
+  Step take(uint32_t character);
+
+  const Placeholder& result() const { return result_; }
+
+ private:
+  Step takeLetter(int letter);
+
+  CatRecord* cat_;
+  ValueBuffer& values_;
+  Placeholder result_;
+};
+
+// Scans the placeholder whose opening '#' is text[0]; `available` counts the characters from
+// text[0] to the end of the text. Never reads past text[available - 1] nor past distance 200.
+template <typename Char>
+Placeholder scanPlaceholder(const Char* text, size_t available, CatRecord* start,
+                            ValueBuffer& values) {
+  PlaceholderScanner scanner(start, values);
+  size_t limit = available - 1 < kMaxPlaceholderDistance ? available - 1 : kMaxPlaceholderDistance;
+  for (size_t distance = 1; distance <= limit; ++distance) {
+    if (scanner.take(static_cast<uint32_t>(text[distance])) != PlaceholderScanner::Step::kMore) {
+      return scanner.result();
+    }
+  }
+  return scanner.result();
+}
+
+#endif  // LYNXVALE_DOCUMENT_PLACEHOLDER_SCAN_H_

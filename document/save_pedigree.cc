@@ -1,0 +1,27 @@
+// The output name: the run's name, completed with the template's extension, kept for later
+// templates.
+#include "document/save_pedigree.h"
+
+#include <cstring>
+
+#include "fileio/load_save.h"
+#include "myio/output.h"
+
+void completeOutputName(char* name, const char* templatePath) {
+  if (std::strchr(name, '.') != nullptr) return;
+  const char* extension = std::strchr(templatePath, '.');
+  if (extension == nullptr) return;
+  size_t length = strnlen(name, kOutputNameSize - 1);
+  // The '.' and up to three characters after it, fewer when the path ends sooner.
+  for (int taken = 0; taken < 4 && extension[taken] != '\0'; ++taken) {
+    if (length >= kOutputNameSize - 1) break;
+    name[length++] = extension[taken];
+  }
+  name[length] = '\0';
+}
+
+void savePedigree(const char* templatePath, const unsigned char* buffer, uint32_t length) {
+  completeOutputName(outputName, templatePath);
+  if (!quietMode) pf("\nSaving pedigree as %s", outputName);
+  saveWholeFile(buffer, length, outputName);
+}
