@@ -59,12 +59,18 @@ namespace {
 // What an option that takes an argument expects, for the message when none follows it.
 const char* argumentOf(int option) {
   switch (option) {
-    case 'C': return "the name of a cat";
-    case 'D': return "the name of a data file";
-    case 'I': return "the name of a template file";
-    case 'O': return "the name of the output file";
-    case 'R': return "a branch such as SD";
-    default: return nullptr;
+    case 'C':
+      return "the name of a cat";
+    case 'D':
+      return "the name of a data file";
+    case 'I':
+      return "the name of a template file";
+    case 'O':
+      return "the name of the output file";
+    case 'R':
+      return "a branch such as SD";
+    default:
+      return nullptr;
   }
 }
 
@@ -131,11 +137,21 @@ int runLynxvale(int wordCount, const char* const* words) {
     }
     const char* argument = words[++at];
     switch (option) {
-      case 'C': selectCat(argument); break;
-      case 'D': readPedigreeFile(argument); break;
-      case 'I': expandTemplate(argument); break;
-      case 'O': setOutputName(argument); break;
-      case 'R': restrictBranch(argument); break;
+      case 'C':
+        selectCat(argument);
+        break;
+      case 'D':
+        readPedigreeFile(argument);
+        break;
+      case 'I':
+        expandTemplate(argument);
+        break;
+      case 'O':
+        setOutputName(argument);
+        break;
+      case 'R':
+        restrictBranch(argument);
+        break;
     }
   }
   return kExitNormal;

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "myio/output.h"
+
 namespace {
 int calls[3];
 int countingHook(int phase, int userValue) {
@@ -21,4 +27,30 @@ TEST(StartModule, CallsTheHookWithTheStartPhase) {
 TEST(ErrorExitDeathTest, EndsWithTheGivenCode) {
   EXPECT_EXIT(errorExit(kExitUserQuit), testing::ExitedWithCode(123), "");
   EXPECT_EXIT(errorExit(kExitFatal), testing::ExitedWithCode(1), "");
+}
+
+namespace {
+// Runs the command line in this process, its screen output dropped.
+int runWords(std::initializer_list<const char*> words) {
+  std::FILE* screen = std::fopen("/dev/null", "w");
+  std::FILE* previous = setScreenStream(screen);
+  std::vector<const char*> list(words);
+  int code = runLynxvale(static_cast<int>(list.size()), list.data());
+  setScreenStream(previous);
+  std::fclose(screen);
+  return code;
+}
+}  // namespace
+
+TEST(RunLynxvale, SettingsFollowTheWordsFromLeftToRight) {
+  std::string longName(300, 'n');
+  EXPECT_EQ(runWords({"o", longName.c_str(), "print", "Quiet", "zebra", "-o"}), 0);
+  EXPECT_EQ(std::string(outputName), longName.substr(0, 255));
+  EXPECT_TRUE(compressOutput);
+  EXPECT_TRUE(quietMode);
+
+  EXPECT_EQ(runWords({"o", "report.txt"}), 0);  // every run starts loud and uncompressed
+  EXPECT_EQ(std::string(outputName), "report.txt");
+  EXPECT_FALSE(compressOutput);
+  EXPECT_FALSE(quietMode);
 }

@@ -20,8 +20,8 @@ TEST(Chars, HexDigitValue) {
   static const struct {
     int c;
     int expected;
-  } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', -1}, {'f', -1},
-               {'G', -1}, {0, -1}, {'0' + 256, 0}, {'/', -1}, {':', -1}};
+  } cases[] = {{'0', 0},  {'9', 9}, {'A', 10},      {'F', 15}, {'a', -1}, {'f', -1},
+               {'G', -1}, {0, -1},  {'0' + 256, 0}, {'/', -1}, {':', -1}};
   for (const auto& test : cases) {
     EXPECT_EQ(hexDigitValue(test.c, -1), test.expected) << "character " << test.c;
   }

@@ -73,28 +73,58 @@ int readByte() {
 // The second code that a PC keyboard gives for a cursor or function key after its 0.
 int keyCodeOfSequence(int parameter, int final) {
   switch (final) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    case 'P': return 59;
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
+    case 'A':
+      return 72;
+    case 'B':
+      return 80;
+    case 'C':
+      return 77;
+    case 'D':
+      return 75;
+    case 'H':
+      return 71;
+    case 'F':
+      return 79;
+    case 'P':
+      return 59;
+    case 'Q':
+      return 60;
+    case 'R':
+      return 61;
+    case 'S':
+      return 62;
     case '~':
       switch (parameter) {
-        case 1: case 7: return 71;
-        case 2: return 82;
-        case 3: return 83;
-        case 4: case 8: return 79;
-        case 5: return 73;
-        case 6: return 81;
-        case 11: case 12: case 13: case 14: case 15: return 59 + parameter - 11;
-        case 17: case 18: case 19: case 20: case 21: return 64 + parameter - 17;
-        case 23: return 133;
-        case 24: return 134;
+        case 1:
+        case 7:
+          return 71;
+        case 2:
+          return 82;
+        case 3:
+          return 83;
+        case 4:
+        case 8:
+          return 79;
+        case 5:
+          return 73;
+        case 6:
+          return 81;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+          return 59 + parameter - 11;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+          return 64 + parameter - 17;
+        case 23:
+          return 133;
+        case 24:
+          return 134;
       }
   }
   return 0;
@@ -130,6 +160,7 @@ class ConsoleKeySource : public KeySource {
     guardExits();
     keyByKey = savedTerminal;
     keyByKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keyByKey.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);  // Enter is 13
     keyByKey.c_cc[VMIN] = 1;
     keyByKey.c_cc[VTIME] = 0;
     terminalSwitched = 1;

@@ -24,9 +24,25 @@ constexpr unsigned char kBoundedTextConversion = 0xA3;
 
 bool isConversionChar(unsigned char c) {
   switch (c) {
-    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c': case 's': case 'p':
-    case 'f': case 'g': case 'G':
-    case 'B': case 'H': case 'a': case 'b': case 'n': case 'q': case 'v':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'c':
+    case 's':
+    case 'p':
+    case 'f':
+    case 'g':
+    case 'G':
+    case 'B':
+    case 'H':
+    case 'a':
+    case 'b':
+    case 'n':
+    case 'q':
+    case 'v':
     case kBoundedTextConversion:
       return true;
     default:
@@ -133,13 +149,26 @@ void convertStandard(const char* spec, size_t length, ArgList& args, ConversionT
   char conversion = spec[length - 1];
   const PfArg* arg;
   switch (conversion) {
-    case 'd': case 'i': case 'c': arg = args.take({Kind::kInteger}); break;
-    case 'o': case 'u': case 'x': case 'X': arg = args.take({Kind::kInteger}); break;
-    case 's': arg = args.take({Kind::kText}); break;
+    case 'd':
+    case 'i':
+    case 'c':
+      arg = args.take({Kind::kInteger});
+      break;
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      arg = args.take({Kind::kInteger});
+      break;
+    case 's':
+      arg = args.take({Kind::kText});
+      break;
     case 'p':
       arg = args.take({Kind::kText, Kind::kCountTarget, Kind::kValueArray, Kind::kPointer});
       break;
-    default: arg = args.take({Kind::kFloat}); break;
+    default:
+      arg = args.take({Kind::kFloat});
+      break;
   }
   if (arg == nullptr) {
     out.append(kBadArg);
@@ -150,10 +179,15 @@ void convertStandard(const char* spec, size_t length, ArgList& args, ConversionT
     return;
   }
   switch (conversion) {
-    case 'd': case 'i': case 'c':
+    case 'd':
+    case 'i':
+    case 'c':
       out.appendFormatted(clean, static_cast<int32_t>(arg->integer()));
       break;
-    case 'o': case 'u': case 'x': case 'X':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
       out.appendFormatted(clean, arg->integer());
       break;
     case 's':
@@ -182,8 +216,7 @@ bool convertOwn(const char* spec, size_t length, int sent, ArgList& args, Conver
   if (conversion == 'v') {
     const PfArg* arg = args.take({Kind::kValueArray, Kind::kCountTarget});
     if (arg == nullptr) return false;
-    const int32_t* values =
-        arg->kind() == Kind::kValueArray ? arg->values() : arg->target();
+    const int32_t* values = arg->kind() == Kind::kValueArray ? arg->values() : arg->target();
     int shown = hexDigitValue(spec[1], 2);
     if (shown < 1) shown = 1;
     out.appendChar('(');
@@ -230,11 +263,16 @@ bool convertOwn(const char* spec, size_t length, int sent, ArgList& args, Conver
 
 const void* PfArg::pointer() const {
   switch (kind_) {
-    case Kind::kText: return text_;
-    case Kind::kCountTarget: return target_;
-    case Kind::kValueArray: return values_;
-    case Kind::kPointer: return pointer_;
-    default: return nullptr;
+    case Kind::kText:
+      return text_;
+    case Kind::kCountTarget:
+      return target_;
+    case Kind::kValueArray:
+      return values_;
+    case Kind::kPointer:
+      return pointer_;
+    default:
+      return nullptr;
   }
 }
 
@@ -307,8 +345,18 @@ int pfFormat(const char* format, const PfArg* args, size_t count) {
 
     ConversionText result;
     switch (spec[taken - 1]) {
-      case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c': case 's': case 'p':
-      case 'f': case 'g': case 'G':
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'c':
+      case 's':
+      case 'p':
+      case 'f':
+      case 'g':
+      case 'G':
         convertStandard(spec, taken, values, result);
         break;
       default:

@@ -35,8 +35,8 @@ class PfArg {
   enum class Kind { kInteger, kFloat, kText, kCountTarget, kValueArray, kPointer };
 
   template <typename T>
-    requires(std::is_integral_v<T> || std::is_enum_v<T>)
-  PfArg(T value) : kind_(Kind::kInteger), integer_(static_cast<uint32_t>(value)) {}
+  requires(std::is_integral_v<T> || std::is_enum_v<T>) PfArg(T value)
+      : kind_(Kind::kInteger), integer_(static_cast<uint32_t>(value)) {}
   PfArg(double value) : kind_(Kind::kFloat), real_(value) {}
   PfArg(const char* text) : kind_(Kind::kText), text_(text) {}
   PfArg(char* text) : kind_(Kind::kText), text_(text) {}

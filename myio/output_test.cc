@@ -105,9 +105,7 @@ TEST(Pf, CountSentSoFar) {
   EXPECT_EQ(counted, 0);
 }
 
-TEST(Pf, PercentInsideAValueIsShownAsItself) {
-  EXPECT_PF("Cat 100% Tom", "Cat %s", "100% Tom");
-}
+TEST(Pf, PercentInsideAValueIsShownAsItself) { EXPECT_PF("Cat 100% Tom", "Cat %s", "100% Tom"); }
 
 TEST(Pf, WrongOrMissingValuesAreCaught) {
   EXPECT_PF("(bad arg)", "%s", 5);
