@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "app/run.h"
@@ -26,12 +27,33 @@ const std::string kDashes = "\n --------------------------------------------- ";
 const char* const kLoad = "Load";
 const char* const kSave = "Save";
 
+// Whether `text` has at `at` a local time in the standard form, 24 characters and a line feed.
+bool isTimeText(const std::string& text, size_t at) {
+  // A upper-case, a lower-case, 9 a digit, _ a digit or a space (the day of the month).
+  static const std::string kForm = "Aaa Aaa _9 99:99:99 9999\n";
+  if (text.size() < at + kForm.size()) return false;
+  for (size_t k = 0; k < kForm.size(); ++k) {
+    int c = static_cast<unsigned char>(text[at + k]);
+    bool fits = kForm[k] == 'A'   ? std::isupper(c) != 0
+                : kForm[k] == 'a' ? std::islower(c) != 0
+                : kForm[k] == '9' ? std::isdigit(c) != 0
+                : kForm[k] == '_' ? c == ' ' || std::isdigit(c) != 0
+                                  : c == kForm[k];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 // The trace file with each time text, checked for its standard form, replaced by TIME.
 std::string traceWithoutTimes(const std::string& name = "PEDnew.txt") {
-  static const std::regex time(
-      "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:"
-      "[0-6][0-9] [0-9]{4}\n");
-  return std::regex_replace(readFile(name), time, "TIME");
+  std::string text = readFile(name);
+  for (const char* before : {" opened ", " closed "}) {
+    size_t at = text.find(before);
+    if (at == std::string::npos) continue;
+    at += std::strlen(before);
+    if (isTimeText(text, at)) text.replace(at, 25, "TIME");
+  }
+  return text;
 }
 
 std::string header() { return "\n Lynxvale output text opened TIME" + kDashes; }
