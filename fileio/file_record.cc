@@ -1,32 +1,91 @@
 // File records and the data-line reader.
 #include "fileio/file_record.h"
 
-#include <cstdio>
-#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "app/run.h"
+#include "fileio/load_save.h"
 #include "myio/chars.h"
 #include "myio/keyboard.h"
 #include "myio/output.h"
 
 namespace {
 
-void copyName(char* field, const char* name) {
-  std::strncpy(field, name, kFileNameSize - 1);
-  field[kFileNameSize - 1] = '\0';
+bool allocationsFail = false;
+
+// Records the library allocates live for the whole run; this list keeps them reachable.
+std::vector<FileRecord*>& allocatedRecords() {
+  static auto* records = new std::vector<FileRecord*>;
+  return *records;
+}
+
+// The caller's storage, or a new record. Without a record the open cannot go on, so a failed
+// allocation ends the run after the report.
+FileRecord* recordFor(FileRecord* storage, unsigned reportLine) {
+  if (storage != nullptr) return storage;
+  FileRecord* record = allocationsFail ? nullptr : new (std::nothrow) FileRecord;
+  if (record == nullptr) {
+    assertReport("FILEIO", reportLine);
+    errorExit(kExitFatal);
+  }
+  allocatedRecords().push_back(record);
+  return record;
+}
+
+void setNames(FileRecord* record, const char* finalName, const std::string& workingPath) {
+  record->finalPath = finalName;
+  record->workingPath = workingPath;
+  std::snprintf(record->finalName, kFileNameSize, "%s", finalName);
+  std::snprintf(record->workingName, kFileNameSize, "%s", workingPath.c_str());
+}
+
+// Creates a fresh working file in the current directory. The name is reserved by creating the
+// file, so no other process can take it between choosing and opening.
+std::FILE* createWorkingFile(std::string& path, const char* mode) {
+  char name[] = "lynxvale-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return nullptr;
+  // The working file becomes the final file: give it the permissions a plain create would.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  std::FILE* stream = fdopen(fd, mode);
+  if (stream == nullptr) {
+    close(fd);
+    std::remove(name);
+    return nullptr;
+  }
+  path = name;
+  return stream;
 }
 
 }  // namespace
 
-FileRecord* openForWrite(FileRecord* storage, const char* finalName, int binary,
-                         int32_t options) {
-  FileRecord* record = storage != nullptr ? storage : new FileRecord;
+void failRecordAllocations(bool fail) { allocationsFail = fail; }
+
+FileRecord* openForWrite(FileRecord* storage, const char* finalName, int binary, int32_t options) {
+  FileRecord* record = recordFor(storage, 178);
   record->mode = kNotOpen;
   record->stream = nullptr;
   record->binary = static_cast<int8_t>(binary);
   record->options = options;
-  copyName(record->finalName, finalName);
-  copyName(record->workingName, finalName);  // TODO: working file
-  record->stream = std::fopen(record->workingName, binary ? "wb" : "w");
+  const char* openMode = binary ? "wb" : "w";
+  std::string workingPath;
+  if ((options & DirectWrite) != 0) {
+    workingPath = finalName;
+    record->stream = std::fopen(finalName, openMode);
+  } else {
+    record->stream = createWorkingFile(workingPath, openMode);
+  }
+  setNames(record, finalName, workingPath);
   if (record->stream != nullptr) {
     record->mode = kOpenForWriting;
   } else {
@@ -38,12 +97,11 @@ FileRecord* openForWrite(FileRecord* storage, const char* finalName, int binary,
 }
 
 FileRecord* tryOpenForRead(FileRecord* storage, const char* name, int binary) {
-  FileRecord* record = storage != nullptr ? storage : new FileRecord;
+  FileRecord* record = recordFor(storage, 223);
   record->mode = kNotOpen;
   record->stream = nullptr;
   record->binary = static_cast<int8_t>(binary);
-  copyName(record->finalName, name);
-  copyName(record->workingName, name);
+  setNames(record, name, name);
   record->stream = std::fopen(name, binary ? "rb" : "r");
   if (record->stream != nullptr) record->mode = kOpenForReading;
   return record;
@@ -73,25 +131,56 @@ void closeRead(FileRecord* record) {
   if (record->stream == nullptr) return;
   if (record->mode != kOpenForReading) assertReport("FILEIO", 251);
   std::fclose(record->stream);
+  record->stream = nullptr;
 }
 
 void closeWrite(FileRecord* record) {
   if (record->stream == nullptr) return;
   if (record->mode != kOpenForWriting) assertReport("FILEIO", 206);
-  std::fclose(record->stream);
+  std::FILE* stream = record->stream;
+  // Cleared first: the failure report below may reach this record again on the way out.
+  record->stream = nullptr;
+  errno = 0;
+  bool stored = std::fflush(stream) == 0;
+  int error = errno;
+  if (std::fclose(stream) != 0 && stored) {
+    stored = false;
+    error = errno;
+  }
+  bool direct = (record->options & DirectWrite) != 0;
+  if (!stored) {
+    // An incomplete working file must never replace the older file.
+    if (!direct) std::remove(record->workingPath.c_str());
+    endWithWriteFailure(record->finalPath.c_str(), error);
+  }
+  if (direct) return;
+  // One rename replaces the older file atomically; removing it first could lose it when the
+  // rename then fails.
+  std::rename(record->workingPath.c_str(), record->finalPath.c_str());
 }
 
 int readDataLine(char* buffer, FileRecord* record) {
   if (record == nullptr || record->stream == nullptr || record->mode != kOpenForReading) return -1;
   for (;;) {
     if (std::fgets(buffer, kDataLineSize, record->stream) == nullptr) return -1;
+    if (record->binary == 0) {
+      // Text transfer: a carriage return before the line feed belongs to the line end, as the
+      // text files of other platforms write it.
+      size_t length = std::strlen(buffer);
+      if (length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n') {
+        buffer[length - 2] = '\n';
+        buffer[length - 1] = '\0';
+      } else if (length >= 1 && buffer[length - 1] == '\r' && std::feof(record->stream)) {
+        buffer[length - 1] = '\0';
+      }
+    }
     int start = 0;
     while (isBlank(buffer[start])) ++start;
     if (buffer[start] == ';' || buffer[start] == '\0') continue;
     int end = start + 1;
     while (buffer[end] != ';' && !isControl(buffer[end])) ++end;
     buffer[end] = '\0';
-    while (end > start && isBlank(buffer[end - 1])) buffer[--end] = '\0';
+    while (isBlank(buffer[end - 1])) buffer[--end] = '\0';
     return start;
   }
 }

@@ -1,16 +1,189 @@
 // Whole-file load and save, and the checked transfers beneath them.
 #include "fileio/load_save.h"
 
-#include <cstdlib>
+#include <sys/stat.h>
 
-// Placeholder bodies until the checked transfers land.
-LoadedFile loadWholeFile(const char*) { std::abort(); }
-uint32_t loadIntoArea(const char*, void*, uint32_t) { std::abort(); }
-void saveWholeFile(const void*, uint32_t, const char*) { std::abort(); }
-uint32_t myfwrite(const void*, uint32_t, uint32_t, std::FILE*) { std::abort(); }
-uint32_t myfread(void*, uint32_t, uint32_t, std::FILE*) { std::abort(); }
-int putByteChecked(int, std::FILE*) { std::abort(); }
-int getByteChecked(std::FILE*) { std::abort(); }
-void writeInt32(int32_t, std::FILE*) { std::abort(); }
-int32_t readInt32(std::FILE*) { std::abort(); }
-std::time_t fileTime(const char*) { std::abort(); }
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "app/run.h"
+#include "myio/keyboard.h"
+#include "myio/output.h"
+
+namespace {
+
+const char* errorText(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+[[noreturn]] void pauseAndEnd() {
+  pauseForKey(1);
+  errorExit(kExitFatal);
+}
+
+[[noreturn]] void endWithMessage(const char* text, const char* name) {
+  pf("\n");
+  pf(text, name);
+  pf("\n");
+  errorExit(kExitFatal);
+}
+
+// The size of a file that can be loaded; ends the run for a missing, empty or too large one.
+uint32_t loadableSize(const char* name) {
+  struct stat status;
+  if (stat(name, &status) != 0) endWithMessage("\nCanni find file %s \n", name);
+  if (status.st_size == 0) endWithMessage("\nFile %s has size 0", name);
+  // A larger file would wrap the 32-bit size of a loaded file.
+  if (static_cast<uint64_t>(status.st_size) > UINT32_MAX) {
+    pf("\n");
+    pf("\nFile %s is too large to load (%s bytes)", name, std::to_string(status.st_size));
+    pf("\n");
+    errorExit(kExitFatal);
+  }
+  return static_cast<uint32_t>(status.st_size);
+}
+
+// Opens the file for binary reading or ends the run. A folder opens on this platform but
+// holds no bytes, so it counts as a file that cannot be opened.
+std::FILE* openForLoad(const char* name) {
+  std::FILE* stream = std::fopen(name, "rb");
+  struct stat status;
+  if (stream != nullptr && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  if (stream == nullptr) endWithMessage("Can't open file %s", name);
+  return stream;
+}
+
+void readWhole(void* area, uint32_t size, std::FILE* stream) {
+  uint32_t itemSize = transferItemSize(size);
+  myfread(area, itemSize, size / itemSize, stream);
+  std::fclose(stream);
+}
+
+}  // namespace
+
+uint32_t transferItemSize(uint32_t byteCount) { return byteCount % 4 == 0 ? 4 : 1; }
+
+LoadedFile loadWholeFile(const char* name) {
+  uint32_t size = loadableSize(name);
+  auto* buffer = new (std::nothrow) unsigned char[size];
+  if (buffer == nullptr) {
+    assertReport("FILEIO", 121);
+    pf("No room for %lX bytes to load file %s", size, name);
+    pauseForKey(124);
+    errorExit(kExitFatal);
+  }
+  readWhole(buffer, size, openForLoad(name));
+  return LoadedFile{buffer, size};
+}
+
+uint32_t loadIntoArea(const char* name, void* area, uint32_t areaSize) {
+  uint32_t size = loadableSize(name);
+  if (areaSize < size) {
+    pf("\n");
+    pf("\nFile %s has size %x , supplied load area is (%x)", name, size, areaSize);
+    pf("\n");
+    errorExit(kExitFatal);
+  }
+  readWhole(area, size, openForLoad(name));
+  return size;
+}
+
+void saveWholeFile(const void* bytes, uint32_t count, const char* name) {
+  std::FILE* stream = std::fopen(name, "wb");
+  if (stream == nullptr) {
+    pf("\n");
+    pf("Can't Open %s", name);
+    pf("\n");
+    return;
+  }
+  uint32_t itemSize = transferItemSize(count);
+  myfwrite(bytes, itemSize, count / itemSize, stream);
+  // The bytes may still wait in the stream's buffer: only a good flush and close store them.
+  errno = 0;
+  bool stored = std::fflush(stream) == 0;
+  int error = errno;
+  if (std::fclose(stream) != 0 && stored) {
+    stored = false;
+    error = errno;
+  }
+  if (!stored) endWithWriteFailure(name, error);
+}
+
+uint32_t myfwrite(const void* bytes, uint32_t itemSize, uint32_t itemCount, std::FILE* stream) {
+  if (itemCount == 0) return 0;
+  errno = 0;
+  size_t written = std::fwrite(bytes, itemSize, itemCount, stream);
+  if (written < itemCount) {
+    int error = errno;
+    pf("\n");
+    pf("File write failed after %u bytes: %s", static_cast<uint32_t>(written) * itemSize,
+       errorText(error));
+    pf("\n");
+    pauseAndEnd();
+  }
+  return itemCount;
+}
+
+uint32_t myfread(void* area, uint32_t itemSize, uint32_t itemCount, std::FILE* stream) {
+  if (itemCount == 0) return 0;
+  errno = 0;
+  size_t read = std::fread(area, itemSize, itemCount, stream);
+  if (read < itemCount) {
+    int error = errno;
+    pf("\n");
+    pf("File read failed after %u bytes: %s", static_cast<uint32_t>(read) * itemSize,
+       std::ferror(stream) ? errorText(error) : "end of file");
+    pf("\n");
+    pauseAndEnd();
+  }
+  return itemCount;
+}
+
+int putByteChecked(int byte, std::FILE* stream) {
+  errno = 0;
+  int written = std::fputc(byte, stream);
+  if (written == EOF) {
+    pf("File output error %i", errno);
+    pauseAndEnd();
+  }
+  return written;
+}
+
+int getByteChecked(std::FILE* stream) {
+  errno = 0;
+  int byte = std::fgetc(stream);
+  if (byte == EOF) {
+    pf("File input error %i", errno);
+    pauseAndEnd();
+  }
+  return byte;
+}
+
+void writeInt32(int32_t value, std::FILE* stream) {
+  auto bits = static_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) putByteChecked((bits >> shift) & 0xFFu, stream);
+}
+
+int32_t readInt32(std::FILE* stream) {
+  uint32_t bits = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    bits |= static_cast<uint32_t>(getByteChecked(stream)) << shift;
+  }
+  return static_cast<int32_t>(bits);
+}
+
+std::time_t fileTime(const char* name) {
+  struct stat status;
+  if (stat(name, &status) != 0) return 0;
+  return status.st_mtime;
+}
+
+void endWithWriteFailure(const char* name, int error) {
+  pf("\n");
+  pf("File write failed at closing %s: %s", name, errorText(error));
+  pf("\n");
+  pauseAndEnd();
+}

@@ -14,8 +14,8 @@ struct LoadedFile {
   uint32_t size = 0;
 };
 
-// Loads the named file whole. A file that is missing, empty, too large or unreadable ends the
-// run with exit code 1 after its message; this never returns a failure.
+// Loads the named file whole. A file that is missing, empty, of 4 GiB or more, or unreadable
+// ends the run with exit code 1 after its message; this never returns a failure.
 LoadedFile loadWholeFile(const char* name);
 
 // Loads the named file into the caller's area of `areaSize` bytes and returns the file's size.
@@ -27,7 +27,11 @@ uint32_t loadIntoArea(const char* name, void* area, uint32_t areaSize);
 // the run with exit code 1, so a return after an open means every byte is stored.
 void saveWholeFile(const void* bytes, uint32_t count, const char* name);
 
-// Checked block transfers: return `itemCount` or end the run after reporting the shortfall.
+// The item size in which `byteCount` bytes move: 4 when the count is a multiple of 4, else 1.
+uint32_t transferItemSize(uint32_t byteCount);
+
+// Checked block transfers: return `itemCount` or end the run (pause number 1, exit code 1)
+// after reporting how many bytes moved before the shortfall.
 uint32_t myfwrite(const void* bytes, uint32_t itemSize, uint32_t itemCount, std::FILE* stream);
 uint32_t myfread(void* area, uint32_t itemSize, uint32_t itemCount, std::FILE* stream);
 
@@ -41,5 +45,9 @@ int32_t readInt32(std::FILE* stream);
 
 // The file's time of last change, or 0 when its status cannot be read.
 std::time_t fileTime(const char* name);
+
+// The report of written data that did not reach the file `name` (its flush or close failed
+// with `error`): pause number 1, then the end of the run with exit code 1.
+[[noreturn]] void endWithWriteFailure(const char* name, int error);
 
 #endif  // LYNXVALE_FILEIO_LOAD_SAVE_H_

@@ -1,0 +1,245 @@
+// Tests of file records and the data-line reader, in a real temporary folder.
+#include "fileio/file_record.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fileio/test_support.h"
+
+using fileio_testing::readFile;
+using fileio_testing::Screen;
+using fileio_testing::screenIs;
+using fileio_testing::ScreenToStderr;
+using fileio_testing::ScriptedKeys;
+using fileio_testing::TempFolder;
+using fileio_testing::writeFile;
+
+namespace {
+
+// Every significant line of `bytes` as (start, text), then checks that the end stays the end.
+std::vector<std::pair<int, std::string>> dataLines(const std::string& bytes, int binary) {
+  writeFile("data.txt", bytes);
+  FileRecord record;
+  tryOpenForRead(&record, "data.txt", binary);
+  std::vector<std::pair<int, std::string>> lines;
+  char buffer[kDataLineSize];
+  for (int start; (start = readDataLine(buffer, &record)) >= 0;) {
+    lines.emplace_back(start, std::string(buffer + start));
+  }
+  EXPECT_EQ(readDataLine(buffer, &record), -1) << "again after the end";
+  closeFile(&record);
+  return lines;
+}
+
+}  // namespace
+
+TEST(ReadDataLine, GivesTheSignificantLines) {
+  TempFolder folder;
+  using Lines = std::vector<std::pair<int, std::string>>;
+  const std::string longLine(600, 'x');
+  static const struct {
+    std::string bytes;
+    int binary;
+    Lines expected;
+  } cases[] = {
+      {"", 0, {}},
+      {"   ; a note\n\n \t \n;x\n", 0, {}},
+      {"CAT Tom ; the stud\n", 0, {{0, "CAT Tom"}}},
+      {"\tBREED 27a\t \n", 0, {{1, "BREED 27a"}}},
+      {"SIRE\tBig Tom \t\n", 0, {{0, "SIRE\tBig Tom"}}},
+      {"  x;y\nz", 0, {{2, "x"}, {0, "z"}}},  // the last line has no line feed
+      {"CAT A\x01"
+       "B\n",
+       0,
+       {{0, "CAT A"}}},
+      {"\fCAT\n", 0, {{0, "\fCAT"}}},  // a control character at the head stays
+      {"CAT Tom\r\n\r\n  \r\nSEX M\r\nDAM X\r", 0, {{0, "CAT Tom"}, {0, "SEX M"}, {0, "DAM X"}}},
+      {"CAT Tom\r\n\r\n", 1, {{0, "CAT Tom"}, {0, "\r"}}},  // binary: no line-end translation
+      {longLine + "\n", 0, {{0, std::string(511, 'x')}, {0, std::string(89, 'x')}}},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(dataLines(test.bytes, test.binary), test.expected)
+        << "input \"" << test.bytes << "\" binary " << test.binary;
+  }
+}
+
+TEST(ReadDataLine, RecordNotOpenOrClosedGivesNoLines) {
+  TempFolder folder;
+  Screen screen;
+  char buffer[kDataLineSize];
+  FileRecord* missing = tryOpenForRead(nullptr, "missing.txt", 0);
+  EXPECT_EQ(readDataLine(buffer, missing), -1);
+  writeFile("data.txt", "CAT Tom\n");
+  FileRecord* record = openForRead(nullptr, "data.txt", 0);
+  closeFile(record);
+  EXPECT_EQ(readDataLine(buffer, record), -1);
+  closeFile(record);  // a second close does nothing
+  EXPECT_EQ(record->mode, kOpenForReading);
+  EXPECT_EQ(screen.text(), "");
+}
+
+TEST(OpenForRead, MissingFileWarnsTryOpenIsSilent) {
+  TempFolder folder;
+  Screen screen;
+  FileRecord* tried = tryOpenForRead(nullptr, "missing.txt", 0);
+  EXPECT_EQ(tried->mode, kNotOpen);
+  EXPECT_EQ(tried->stream, nullptr);
+  EXPECT_EQ(screen.text(), "");
+  FileRecord storage;
+  FileRecord* record = openForRead(&storage, "missing.txt", 1);
+  EXPECT_EQ(record, &storage);
+  EXPECT_EQ(record->mode, kNotOpen);
+  EXPECT_EQ(screen.text(), "\nCan't open missing.txt\n\n\n Can't open file missing.txt\n");
+}
+
+TEST(OpenForWrite, WorkingFileReplacesTheOlderFileOnlyAtTheClose) {
+  TempFolder folder;
+  writeFile("pedout.doc", "older");
+  FileRecord* record = openForWrite(nullptr, "pedout.doc", 1);
+  ASSERT_EQ(record->mode, kOpenForWriting);
+  EXPECT_STREQ(record->finalName, "pedout.doc");
+  EXPECT_EQ(std::string(record->workingName).substr(0, 9), "lynxvale-");
+  std::fputs("newer\r\n\x1a", record->stream);
+  std::fflush(record->stream);
+  EXPECT_EQ(readFile("pedout.doc"), "older");
+  EXPECT_EQ(folder.listing(), std::string(record->workingName) + " pedout.doc");
+
+  closeWrite(record);
+  EXPECT_EQ(readFile("pedout.doc"), "newer\r\n\x1a");
+  EXPECT_EQ(folder.listing(), "pedout.doc");
+  // The working file was created private; the final file has the permissions of a plain create.
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat status;
+  ASSERT_EQ(stat("pedout.doc", &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(OpenForWrite, WorkingFileNamesAreFresh) {
+  TempFolder folder;
+  FileRecord first;
+  FileRecord second;
+  openForWrite(&first, "a.txt", 0);
+  openForWrite(&second, "b.txt", 0);
+  EXPECT_STRNE(first.workingName, second.workingName);
+  closeWrite(&second);
+  closeWrite(&first);
+  EXPECT_EQ(folder.listing(), "a.txt b.txt");
+}
+
+TEST(OpenForWrite, DirectWriteUsesTheFinalNameFromTheStart) {
+  TempFolder folder;
+  FileRecord* record = openForWrite(nullptr, "PEDnew.txt", 0, DirectWrite);
+  ASSERT_EQ(record->mode, kOpenForWriting);
+  EXPECT_STREQ(record->workingName, "PEDnew.txt");
+  std::fputs("trace", record->stream);
+  closeWrite(record);
+  EXPECT_EQ(readFile("PEDnew.txt"), "trace");
+  EXPECT_EQ(folder.listing(), "PEDnew.txt");
+}
+
+TEST(OpenForWrite, FailureWarnsAndLeavesTheRecordNotOpen) {
+  TempFolder folder;
+  Screen screen;
+  FileRecord* record = openForWrite(nullptr, "no-folder/PEDnew.txt", 0, DirectWrite);
+  EXPECT_EQ(record->mode, kNotOpen);
+  EXPECT_EQ(record->stream, nullptr);
+  EXPECT_EQ(screen.text(), "\n\n Can't open a temp file\n");
+  closeFile(record);
+  EXPECT_EQ(folder.listing(), "");
+}
+
+TEST(OpenForWrite, FailedRenameKeepsTheNewContentInTheWorkingFile) {
+  TempFolder folder;
+  FileRecord* record = openForWrite(nullptr, "no-folder/out.txt", 0);
+  ASSERT_EQ(record->mode, kOpenForWriting);
+  std::fputs("kept", record->stream);
+  closeWrite(record);
+  EXPECT_EQ(folder.listing(), record->workingName);
+  EXPECT_EQ(readFile(record->workingName), "kept");
+}
+
+TEST(FileRecord, LongPathsOpenTheFileThatWasNamed) {
+  TempFolder folder;
+  std::string path;
+  for (int depth = 0; depth < 6; ++depth) {
+    path += std::string(30, 'a' + depth);
+    mkdir(path.c_str(), 0777);
+    path += '/';
+  }
+  path += "pedigree data.txt";
+  ASSERT_GT(path.size(), 200u);
+  writeFile(path, "CAT Tom\n");
+
+  FileRecord* reader = tryOpenForRead(nullptr, path.c_str(), 0);
+  ASSERT_EQ(reader->mode, kOpenForReading);
+  EXPECT_EQ(reader->finalPath, path);
+  EXPECT_EQ(std::string(reader->finalName), path.substr(0, kFileNameSize - 1));
+  closeFile(reader);
+
+  FileRecord* writer = openForWrite(nullptr, path.c_str(), 0);
+  std::fputs("CAT Sue\n", writer->stream);
+  closeFile(writer);
+  EXPECT_EQ(readFile(path), "CAT Sue\n");
+  EXPECT_EQ(folder.listing(), std::string(30, 'a'));
+}
+
+TEST(CloseFile, WrongKindGivesTheReportAndClosesAllTheSame) {
+  TempFolder folder;
+  ScriptedKeys keys({'x', 'y'});
+  Screen screen;
+  FileRecord* writer = openForWrite(nullptr, "out.txt", 0, DirectWrite);
+  closeRead(writer);
+  EXPECT_EQ(writer->stream, nullptr);
+  writeFile("in.txt", "x");
+  FileRecord* reader = openForRead(nullptr, "in.txt", 0);
+  closeWrite(reader);
+  EXPECT_EQ(reader->stream, nullptr);
+  EXPECT_EQ(screen.text(),
+            "\nAssertion failure: FILEIO, line 251 \nAssertion failure: FILEIO, line 206 ");
+  EXPECT_EQ(keys.left(), 0u);
+  EXPECT_EQ(folder.listing(), "in.txt out.txt");
+}
+
+TEST(FileRecordDeathTest, RecordThatCannotBeAllocatedEndsTheRun) {
+  TempFolder folder;
+  writeFile("in.txt", "x");
+  EXPECT_EXIT(
+      {
+        ScreenToStderr screen;
+        failRecordAllocations(true);
+        openForWrite(nullptr, "out.txt", 0);
+      },
+      testing::ExitedWithCode(1), screenIs("\nAssertion failure: FILEIO, line 178 "));
+  EXPECT_EXIT(
+      {
+        ScreenToStderr screen;
+        failRecordAllocations(true);
+        openForRead(nullptr, "in.txt", 0);
+      },
+      testing::ExitedWithCode(1), screenIs("\nAssertion failure: FILEIO, line 223 "));
+  // Storage of the caller's own needs no allocation.
+  failRecordAllocations(true);
+  FileRecord storage;
+  EXPECT_EQ(tryOpenForRead(&storage, "in.txt", 0)->mode, kOpenForReading);
+  failRecordAllocations(false);
+  closeFile(&storage);
+}
+
+TEST(FileRecordDeathTest, CloseThatCannotStoreTheDataEndsTheRun) {
+  TempFolder folder;
+  EXPECT_EXIT(
+      {
+        ScreenToStderr screen({'i'});
+        FileRecord* record = openForWrite(nullptr, "/dev/full", 0, DirectWrite);
+        std::fputs("trace text", record->stream);
+        closeWrite(record);
+      },
+      testing::ExitedWithCode(1),
+      screenIs("\nFile write failed at closing /dev/full: No space left on device\n"
+               "\n Pause number 1"));
+}
