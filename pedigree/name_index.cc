@@ -1,0 +1,213 @@
+// The index of cat names: a treap ordered by folded name and age, each node carrying the
+// newest record of its subtree.
+#include "pedigree/name_index.h"
+
+#include <cstring>
+#include <new>
+
+#include "myio/chars.h"
+#include "pedigree/database.h"
+
+struct NameIndexNode {
+  NameIndexNode* left;
+  NameIndexNode* right;
+  NameIndexNode* newest;  // the node of the newest record in this subtree
+  CatRecord* cat;
+  uint32_t age;
+  uint32_t priority;
+  // The folded name follows the node in the same allocation, so a descent touches one place.
+  const unsigned char* key() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+};
+
+namespace {
+
+constexpr size_t kBlockSize = 1 << 20;
+
+struct FoldTable {
+  unsigned char folded[256];
+  FoldTable() {
+    for (int c = 0; c < 256; ++c) folded[c] = static_cast<unsigned char>(foldNameChar(c));
+  }
+};
+const FoldTable kFold;
+
+unsigned char fold(char c) { return kFold.folded[static_cast<unsigned char>(c)]; }
+
+// A well-mixed priority from the age keeps the tree balanced whatever order names come in.
+uint32_t priorityOf(uint32_t age) {
+  uint32_t x = age * 0x9E3779B9u + 0x7F4A7C15u;
+  x ^= x >> 16;
+  x *= 0x85EBCA6Bu;
+  x ^= x >> 13;
+  x *= 0xC2B2AE35u;
+  x ^= x >> 16;
+  return x;
+}
+
+// Order of the tree: folded names byte by byte (a name that ends first is smaller), then age.
+bool precedes(const NameIndexNode* a, const NameIndexNode* b) {
+  int order =
+      std::strcmp(reinterpret_cast<const char*>(a->key()), reinterpret_cast<const char*>(b->key()));
+  if (order != 0) return order < 0;
+  return a->age < b->age;
+}
+
+// Where a name stands against the names that begin with `text`: below them (-1), among them
+// (0) or above them (1). Those names are one contiguous run of the tree's order.
+int compareWithPrefix(const NameIndexNode* node, const char* text) {
+  const unsigned char* key = node->key();
+  for (size_t at = 0;; ++at) {
+    unsigned char wanted = fold(text[at]);
+    if (wanted == 0) return 0;
+    if (key[at] != wanted) return key[at] < wanted ? -1 : 1;
+  }
+}
+
+NameIndexNode* newer(NameIndexNode* a, NameIndexNode* b) {
+  if (a == nullptr) return b;
+  if (b == nullptr) return a;
+  return a->age > b->age ? a : b;
+}
+
+NameIndexNode* newestOf(NameIndexNode* node) { return node == nullptr ? nullptr : node->newest; }
+
+void refresh(NameIndexNode* node) {
+  node->newest = newer(node, newer(newestOf(node->left), newestOf(node->right)));
+}
+
+// Splits `tree` into the nodes that precede `pivot` and the others.
+void split(NameIndexNode* tree, const NameIndexNode* pivot, NameIndexNode** below,
+           NameIndexNode** above) {
+  if (tree == nullptr) {
+    *below = *above = nullptr;
+  } else if (precedes(tree, pivot)) {
+    split(tree->right, pivot, &tree->right, above);
+    refresh(tree);
+    *below = tree;
+  } else {
+    split(tree->left, pivot, below, &tree->left);
+    refresh(tree);
+    *above = tree;
+  }
+}
+
+NameIndexNode* merge(NameIndexNode* below, NameIndexNode* above) {
+  if (below == nullptr) return above;
+  if (above == nullptr) return below;
+  if (below->priority > above->priority) {
+    below->right = merge(below->right, above);
+    refresh(below);
+    return below;
+  }
+  above->left = merge(below, above->left);
+  refresh(above);
+  return above;
+}
+
+NameIndexNode* insertNode(NameIndexNode* tree, NameIndexNode* node) {
+  if (tree == nullptr) return node;
+  if (node->priority > tree->priority) {
+    split(tree, node, &node->left, &node->right);
+    refresh(node);
+    return node;
+  }
+  if (precedes(node, tree)) {
+    tree->left = insertNode(tree->left, node);
+  } else {
+    tree->right = insertNode(tree->right, node);
+  }
+  refresh(tree);
+  return tree;
+}
+
+NameIndexNode* eraseNode(NameIndexNode* tree, const NameIndexNode* node) {
+  if (tree == nullptr) return nullptr;
+  if (tree == node) return merge(tree->left, tree->right);
+  if (precedes(node, tree)) {
+    tree->left = eraseNode(tree->left, node);
+  } else {
+    tree->right = eraseNode(tree->right, node);
+  }
+  refresh(tree);
+  return tree;
+}
+
+// The newest node among those of `tree` that begin with `text`, knowing that every node of
+// `tree` lies at or below the end of that run.
+NameIndexNode* newestFromStart(NameIndexNode* tree, const char* text) {
+  NameIndexNode* best = nullptr;
+  while (tree != nullptr) {
+    if (compareWithPrefix(tree, text) < 0) {
+      tree = tree->right;
+    } else {
+      best = newer(best, newer(tree, newestOf(tree->right)));
+      tree = tree->left;
+    }
+  }
+  return best;
+}
+
+// The same, knowing that every node of `tree` lies at or above the start of the run.
+NameIndexNode* newestToEnd(NameIndexNode* tree, const char* text) {
+  NameIndexNode* best = nullptr;
+  while (tree != nullptr) {
+    if (compareWithPrefix(tree, text) > 0) {
+      tree = tree->left;
+    } else {
+      best = newer(best, newer(tree, newestOf(tree->left)));
+      tree = tree->right;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void NameIndex::clear() {
+  root_ = nullptr;
+  blocks_.clear();
+  usedInBlock_ = 0;
+}
+
+void* NameIndex::allocate(size_t bytes) {
+  bytes = (bytes + alignof(NameIndexNode) - 1) & ~(alignof(NameIndexNode) - 1);
+  if (blocks_.empty() || usedInBlock_ + bytes > kBlockSize) {
+    blocks_.emplace_back(new unsigned char[kBlockSize]);
+    usedInBlock_ = 0;
+  }
+  void* place = blocks_.back().get() + usedInBlock_;
+  usedInBlock_ += bytes;
+  return place;
+}
+
+NameIndexNode* NameIndex::insert(CatRecord* cat, uint32_t age) {
+  size_t length = std::strlen(cat->name);
+  auto* node = new (allocate(sizeof(NameIndexNode) + length + 1))
+      NameIndexNode{nullptr, nullptr, nullptr, cat, age, priorityOf(age)};
+  auto* key = reinterpret_cast<unsigned char*>(node + 1);
+  for (size_t at = 0; at < length; ++at) key[at] = fold(cat->name[at]);
+  key[length] = 0;
+  node->newest = node;
+  root_ = insertNode(root_, node);
+  return node;
+}
+
+// The node's memory stays in its block until `clear`: names change rarely.
+void NameIndex::erase(NameIndexNode* node) { root_ = eraseNode(root_, node); }
+
+CatRecord* NameIndex::findNewest(const char* text) const {
+  NameIndexNode* tree = root_;
+  while (tree != nullptr) {
+    int place = compareWithPrefix(tree, text);
+    if (place < 0) {
+      tree = tree->right;
+    } else if (place > 0) {
+      tree = tree->left;
+    } else {
+      NameIndexNode* best =
+          newer(tree, newer(newestFromStart(tree->left, text), newestToEnd(tree->right, text)));
+      return best->cat;
+    }
+  }
+  return nullptr;
+}
