@@ -169,11 +169,11 @@ class Reader {
       return;
     }
     current_ = findCat(value);
-    if (current_ != nullptr) {
-      if (!quietMode) pf("\nSecond declaration of cat %s", value);
-    } else {
-      current_ = newCat();
+    if (current_ == nullptr) {
+      current_ = newCatNamed(value);
+      return;
     }
+    if (!quietMode) pf("\nSecond declaration of cat %s", value);
     renameCat(current_, value);
   }
 

@@ -84,7 +84,10 @@ void initDatabase() {
   renameCat(dam, "Unknown Dam");
 }
 
-CatRecord* allocateCat() {
+namespace {
+
+// A record at the head of the list, not yet in the name index.
+CatEntry* allocateEntry() {
   if (store.usedInChunk == kEntriesPerChunk) {
     CatEntry* chunk = new (std::nothrow) CatEntry[kEntriesPerChunk];
     if (chunk == nullptr) {
@@ -99,12 +102,22 @@ CatRecord* allocateCat() {
   entry->age = store.nextAge++;
   entry->record.next = catDatabase.head;
   catDatabase.head = &entry->record;
+  return entry;
+}
+
+}  // namespace
+
+CatRecord* allocateCat() {
+  CatEntry* entry = allocateEntry();
   entry->indexNode = store.names.insert(&entry->record, entry->age);
   return &entry->record;
 }
 
-CatRecord* newCat() {
-  CatRecord* cat = allocateCat();
+CatRecord* newCat() { return newCatNamed("Unnamed"); }
+
+CatRecord* newCatNamed(const char* name) {
+  CatEntry* entry = allocateEntry();
+  CatRecord* cat = &entry->record;
   cat->sire = catDatabase.UnknownSire;
   cat->dam = catDatabase.UnknownDam;
   cat->sex = kNotStated;
@@ -112,7 +125,8 @@ CatRecord* newCat() {
   copyCut(cat->dateOfBirth, sizeof cat->dateOfBirth, "Unknown");
   copyCut(cat->breed, sizeof cat->breed, "NA");
   copyCut(cat->registration, sizeof cat->registration, "None");
-  renameCat(cat, "Unnamed");
+  copyCut(cat->name, sizeof cat->name, name);
+  entry->indexNode = store.names.insert(cat, entry->age);
   return cat;
 }
 

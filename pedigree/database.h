@@ -47,6 +47,9 @@ CatRecord* allocateCat();
 // A new record at the head of the list with the defaults of a freshly declared cat.
 CatRecord* newCat();
 
+// As `newCat`, with `name` (cut to its field) in place of "Unnamed": a declaration in one step.
+CatRecord* newCatNamed(const char* name);
+
 // The newest record whose name begins with `text`, compared after `foldNameChar`; none when no
 // name does.
 CatRecord* findCat(const char* text);

@@ -1,5 +1,5 @@
 // The index of cat names: a treap ordered by folded name and age, each node carrying the
-// newest record of its subtree.
+// newest record of its subtree, threaded in order and hashed by exact name.
 #include "pedigree/name_index.h"
 
 #include <cstring>
@@ -11,10 +11,13 @@
 struct NameIndexNode {
   NameIndexNode* left;
   NameIndexNode* right;
-  NameIndexNode* newest;  // the node of the newest record in this subtree
+  NameIndexNode* newest;    // the node of the newest record in this subtree
+  NameIndexNode* previous;  // neighbours in the order of the tree
+  NameIndexNode* following;
   CatRecord* cat;
   uint32_t age;
   uint32_t priority;
+  uint32_t hash;
   // The folded name follows the node in the same allocation, so a descent touches one place.
   const unsigned char* key() const { return reinterpret_cast<const unsigned char*>(this + 1); }
 };
@@ -22,6 +25,7 @@ struct NameIndexNode {
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
+constexpr size_t kLongestName = 512;
 
 struct FoldTable {
   unsigned char folded[256];
@@ -44,6 +48,17 @@ uint32_t priorityOf(uint32_t age) {
   return x;
 }
 
+uint32_t hashOf(const unsigned char* key) {
+  uint32_t hash = 2166136261u;
+  for (; *key != 0; ++key) hash = (hash ^ *key) * 16777619u;
+  return hash;
+}
+
+bool sameKey(const NameIndexNode* node, const unsigned char* key, uint32_t hash) {
+  return node->hash == hash && std::strcmp(reinterpret_cast<const char*>(node->key()),
+                                           reinterpret_cast<const char*>(key)) == 0;
+}
+
 // Order of the tree: folded names byte by byte (a name that ends first is smaller), then age.
 bool precedes(const NameIndexNode* a, const NameIndexNode* b) {
   int order =
@@ -61,6 +76,38 @@ int compareWithPrefix(const NameIndexNode* node, const char* text) {
     if (wanted == 0) return 0;
     if (key[at] != wanted) return key[at] < wanted ? -1 : 1;
   }
+}
+
+bool beginsWith(const NameIndexNode* node, const char* text) {
+  return compareWithPrefix(node, text) == 0;
+}
+
+// The first node of `tree` that does not precede `node`.
+NameIndexNode* firstNotBefore(NameIndexNode* tree, const NameIndexNode* node) {
+  NameIndexNode* found = nullptr;
+  while (tree != nullptr) {
+    if (precedes(tree, node)) {
+      tree = tree->right;
+    } else {
+      found = tree;
+      tree = tree->left;
+    }
+  }
+  return found;
+}
+
+// The first node of `tree` whose name is not below the names that begin with `text`.
+NameIndexNode* firstNotBelow(NameIndexNode* tree, const char* text) {
+  NameIndexNode* found = nullptr;
+  while (tree != nullptr) {
+    if (compareWithPrefix(tree, text) < 0) {
+      tree = tree->right;
+    } else {
+      found = tree;
+      tree = tree->left;
+    }
+  }
+  return found;
 }
 
 NameIndexNode* newer(NameIndexNode* a, NameIndexNode* b) {
@@ -165,6 +212,9 @@ NameIndexNode* newestToEnd(NameIndexNode* tree, const char* text) {
 
 void NameIndex::clear() {
   root_ = nullptr;
+  last_ = nullptr;
+  table_.clear();
+  tableCount_ = 0;
   blocks_.clear();
   usedInBlock_ = 0;
 }
@@ -182,20 +232,108 @@ void* NameIndex::allocate(size_t bytes) {
 
 NameIndexNode* NameIndex::insert(CatRecord* cat, uint32_t age) {
   size_t length = std::strlen(cat->name);
-  auto* node = new (allocate(sizeof(NameIndexNode) + length + 1))
-      NameIndexNode{nullptr, nullptr, nullptr, cat, age, priorityOf(age)};
+  auto* node = new (allocate(sizeof(NameIndexNode) + length + 1)) NameIndexNode{};
   auto* key = reinterpret_cast<unsigned char*>(node + 1);
   for (size_t at = 0; at < length; ++at) key[at] = fold(cat->name[at]);
   key[length] = 0;
   node->newest = node;
+  node->cat = cat;
+  node->age = age;
+  node->priority = priorityOf(age);
+  node->hash = hashOf(key);
+
+  NameIndexNode* following = firstNotBefore(root_, node);
+  NameIndexNode* previous = following != nullptr ? following->previous : last_;
+  node->following = following;
+  node->previous = previous;
+  (following != nullptr ? following->previous : last_) = node;
+  if (previous != nullptr) previous->following = node;
   root_ = insertNode(root_, node);
+
+  if ((tableCount_ + 1) * 2 > table_.size()) growTable();
+  size_t slot = slotOf(key, node->hash);
+  if (table_[slot].node == nullptr) {
+    table_[slot] = Slot{node, node->hash};
+    ++tableCount_;
+  } else if (table_[slot].node->age < age) {
+    table_[slot].node = node;
+  }
   return node;
 }
 
 // The node's memory stays in its block until `clear`: names change rarely.
-void NameIndex::erase(NameIndexNode* node) { root_ = eraseNode(root_, node); }
+void NameIndex::erase(NameIndexNode* node) {
+  size_t slot = slotOf(node->key(), node->hash);
+  if (table_[slot].node == node) {
+    // Nodes of one name are ordered by age, so the next newest of the name comes just before.
+    NameIndexNode* previous = node->previous;
+    if (previous != nullptr && sameKey(previous, node->key(), node->hash)) {
+      table_[slot].node = previous;
+    } else {
+      removeSlot(slot);
+    }
+  }
+  if (node->previous != nullptr) node->previous->following = node->following;
+  (node->following != nullptr ? node->following->previous : last_) = node->previous;
+  root_ = eraseNode(root_, node);
+}
+
+size_t NameIndex::slotOf(const unsigned char* key, uint32_t hash) const {
+  size_t mask = table_.size() - 1;
+  size_t slot = hash & mask;
+  while (table_[slot].node != nullptr &&
+         (table_[slot].hash != hash || !sameKey(table_[slot].node, key, hash))) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+void NameIndex::growTable() {
+  std::vector<Slot> old(table_.empty() ? 64 : table_.size() * 2, Slot{nullptr, 0});
+  old.swap(table_);
+  size_t mask = table_.size() - 1;
+  for (const Slot& entry : old) {
+    if (entry.node == nullptr) continue;
+    size_t slot = entry.hash & mask;
+    while (table_[slot].node != nullptr) slot = (slot + 1) & mask;
+    table_[slot] = entry;
+  }
+}
+
+// Empties `slot` and moves later entries of its probe run back, so no lookup stops short.
+void NameIndex::removeSlot(size_t slot) {
+  size_t mask = table_.size() - 1;
+  for (size_t next = (slot + 1) & mask; table_[next].node != nullptr; next = (next + 1) & mask) {
+    size_t home = table_[next].hash & mask;
+    bool stays = slot < next ? (home > slot && home <= next) : (home > slot || home <= next);
+    if (!stays) {
+      table_[slot] = table_[next];
+      slot = next;
+    }
+  }
+  table_[slot] = Slot{nullptr, 0};
+  --tableCount_;
+}
 
 CatRecord* NameIndex::findNewest(const char* text) const {
+  if (root_ == nullptr) return nullptr;
+  unsigned char key[kLongestName];
+  size_t length = 0;
+  while (text[length] != '\0' && length + 1 < kLongestName) {
+    key[length] = fold(text[length]);
+    ++length;
+  }
+  if (text[length] == '\0' && length > 0) {
+    key[length] = 0;
+    NameIndexNode* exact = table_[slotOf(key, hashOf(key))].node;
+    if (exact != nullptr) {
+      // The newest of a name is the last of its run; longer names that begin with it follow.
+      if (exact->following == nullptr || !beginsWith(exact->following, text)) return exact->cat;
+    } else {
+      NameIndexNode* first = firstNotBelow(root_, text);
+      if (first == nullptr || !beginsWith(first, text)) return nullptr;
+    }
+  }
   NameIndexNode* tree = root_;
   while (tree != nullptr) {
     int place = compareWithPrefix(tree, text);
