@@ -26,6 +26,7 @@ namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 constexpr size_t kLongestName = 512;
+constexpr size_t kLineSize = 64;
 
 struct FoldTable {
   unsigned char folded[256];
@@ -163,7 +164,8 @@ NameIndexNode* insertNode(NameIndexNode* tree, NameIndexNode* node) {
   } else {
     tree->right = insertNode(tree->right, node);
   }
-  refresh(tree);
+  // Adding a node changes a subtree's newest only to that node; no other child need be read.
+  tree->newest = newer(tree->newest, node);
   return tree;
 }
 
@@ -220,10 +222,12 @@ void NameIndex::clear() {
 }
 
 void* NameIndex::allocate(size_t bytes) {
-  bytes = (bytes + alignof(NameIndexNode) - 1) & ~(alignof(NameIndexNode) - 1);
-  if (blocks_.empty() || usedInBlock_ + bytes > kBlockSize) {
-    blocks_.emplace_back(new unsigned char[kBlockSize]);
-    usedInBlock_ = 0;
+  // Whole cache lines, so a node and the start of its name come in one fetch.
+  bytes = (bytes + kLineSize - 1) & ~(kLineSize - 1);
+  if (blocks_.empty() || usedInBlock_ + bytes > kBlockSize + kLineSize) {
+    blocks_.emplace_back(new unsigned char[kBlockSize + kLineSize]);
+    auto start = reinterpret_cast<uintptr_t>(blocks_.back().get());
+    usedInBlock_ = (kLineSize - start % kLineSize) % kLineSize;
   }
   void* place = blocks_.back().get() + usedInBlock_;
   usedInBlock_ += bytes;
