@@ -36,19 +36,25 @@ struct CatDatabase {
 // The single database of the run. Records live until the program ends.
 extern CatDatabase catDatabase;
 
-// Creates the empty database with its two sentinels.
+// Creates the empty database with its two sentinels. A second call starts a fresh database:
+// the records of the earlier one are released, so no reference to them may be kept.
 void initDatabase();
 
-// A new record at the head of the list with no field but `next` set.
+// A new record at the head of the list with no field but `next` set. When no storage is left,
+// reports the failed check and ends the run.
 CatRecord* allocateCat();
 
 // A new record at the head of the list with the defaults of a freshly declared cat.
 CatRecord* newCat();
 
+// As `newCat`, with `name` (cut to its field) in place of "Unnamed": a declaration in one step.
+CatRecord* newCatNamed(const char* name);
+
 // The newest record whose name begins with `text`, compared after `foldNameChar`; none when no
 // name does.
 CatRecord* findCat(const char* text);
 
+// REQUIRES: `cat` is a record of the database.
 // Gives `cat` a new name (cut to its field), keeping lookups by name in step. Every change of
 // a name goes through here.
 void renameCat(CatRecord* cat, const char* name);
@@ -56,7 +62,9 @@ void renameCat(CatRecord* cat, const char* name);
 // Prints the record as the data-file keyword SHOW does.
 void showCat(const CatRecord* cat);
 
+// -1 when either is -1, else a * b / 16384 rounded down.
 Probability multiplyProbability(Probability a, Probability b);
+// -1 when either is -1, else the sum; a sum above certainty is reported and gives certainty.
 Probability addProbability(Probability a, Probability b);
 
 // Copies at most `capacity` - 1 characters of `source`, removes trailing blanks and

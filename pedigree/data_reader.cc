@@ -1,0 +1,255 @@
+// The reader of pedigree data files: each significant line is split into statements at its
+// commas, and each statement's keyword word picks one action on the current cat.
+#include "pedigree/data_reader.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/run.h"
+#include "fileio/file_record.h"
+#include "myio/chars.h"
+#include "myio/output.h"
+#include "pedigree/database.h"
+
+namespace {
+
+enum Keyword {
+  kCat,
+  kMale,
+  kFemale,
+  kShow,
+  kBreed,
+  kColour,
+  kPrefix,
+  kReg,
+  kRef,
+  kSire,
+  kDam,
+  kSibling,
+  kUpdate,
+  kDob,
+  kNew,
+  kMerits,
+  kWebsite,
+  kImage,
+};
+
+// The order is the order of matching: an abbreviation picks the first keyword it begins.
+const char* const kKeywordTable[] = {
+    "CAT", "MALE",    "FEMALE", "SHOW", "BREED", "COLOUR", "PREFIX",  "REG",   "REF", "SIRE",
+    "DAM", "SIBLING", "UPDATE", "DOB",  "NEW",   "MERITS", "WEBSITE", "IMAGE", ""};
+
+template <size_t capacity>
+void store(char (&field)[capacity], const char* value) {
+  size_t length = std::strlen(value);
+  if (length > capacity - 1) length = capacity - 1;
+  std::memcpy(field, value, length);
+  field[length] = '\0';
+}
+
+// An optional sign and the digits after it; reading stops at any other character. A number
+// beyond the 32-bit range is held at the nearest limit.
+int32_t readMerits(const char* value) {
+  bool negative = *value == '-';
+  if (*value == '-' || *value == '+') ++value;
+  int64_t magnitude = 0;
+  constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
+  for (; *value >= '0' && *value <= '9'; ++value) {
+    magnitude = magnitude * 10 + (*value - '0');
+    if (magnitude > kLimit) magnitude = kLimit;
+  }
+  int64_t merits = negative ? -magnitude : magnitude;
+  if (merits > INT32_MAX) merits = INT32_MAX;
+  return static_cast<int32_t>(merits);
+}
+
+// The state of one file being read. `current` is none after a declaration that found no cat
+// to act on; the statements that act on a cat are then ignored until the next declaration.
+class Reader {
+ public:
+  Reader() : current_(catDatabase.UnknownSire), previous_(catDatabase.UnknownSire) {}
+
+  void readLine(char* line) {
+    for (char* statement = line;;) {
+      char* comma = std::strchr(statement, ',');
+      if (comma != nullptr) *comma = '\0';
+      readStatement(statement);
+      // A comma at the end of a line adds no statement.
+      if (comma == nullptr || comma[1] == '\0') return;
+      statement = comma + 1;
+    }
+  }
+
+ private:
+  void readStatement(const char* statement) {
+    int keywordStart = 0;
+    while (isBlank(statement[keywordStart])) ++keywordStart;
+    // Nothing between two commas is a slip of the pen, not a declaration of a cat.
+    if (statement[keywordStart] == '\0') return;
+    int keyword = lookupWord(statement + keywordStart, kKeywordTable);
+    if (keyword < 0) return;
+    int valueStart = findValue(statement, keywordStart);
+    const char* value = valueStart < 0 ? nullptr : statement + valueStart;
+    switch (keyword) {
+      case kCat:
+      case kNew:
+        declare(statement, value);
+        return;
+      case kUpdate:
+        update(value);
+        return;
+    }
+    if (current_ == nullptr) return;
+    CatRecord& cat = *current_;
+    switch (keyword) {
+      case kMale:
+        cat.sex = kCertain;
+        return;
+      case kFemale:
+        cat.sex = 0;
+        return;
+      case kShow:
+        showCat(&cat);
+        return;
+      case kSibling:
+        sibling(cat);
+        return;
+      case kSire:
+        linkParent(statement, value, true);
+        return;
+      case kDam:
+        linkParent(statement, value, false);
+        return;
+    }
+    if (value == nullptr) return;
+    switch (keyword) {
+      case kBreed:
+        store(cat.breed, value);
+        if (cat.colour[0] == '\0') {
+          int code = lookupWord(cat.breed, kBreedCodes);
+          if (code >= 0) store(cat.colour, kBreedColours[code]);
+        }
+        return;
+      case kColour:
+        store(cat.colour, value);
+        return;
+      case kPrefix:
+        store(cat.prefix, value);
+        return;
+      case kReg:
+      case kRef:
+        store(cat.registration, value);
+        return;
+      case kDob:
+        store(cat.dateOfBirth, value);
+        return;
+      case kMerits:
+        cat.merits = readMerits(value);
+        return;
+      case kWebsite:
+        store(cat.website, value);
+        return;
+      case kImage:
+        store(cat.image, value);
+        return;
+    }
+  }
+
+  // A name that is missing or empty names no cat: an empty text would find the newest record
+  // of all, and a declaration would then rename it.
+  static bool isName(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+  void declare(const char* statement, const char* value) {
+    previous_ = current_;
+    if (!isName(value)) {
+      current_ = nullptr;
+      pf("\n");
+      pf("\nNo name for the cat in %s", statement);
+      pf("\n");
+      return;
+    }
+    current_ = findCat(value);
+    if (current_ == nullptr) {
+      current_ = newCatNamed(value);
+      return;
+    }
+    if (!quietMode) pf("\nSecond declaration of cat %s", value);
+    renameCat(current_, value);
+  }
+
+  void update(const char* value) {
+    previous_ = current_;
+    current_ = isName(value) ? findCat(value) : nullptr;
+    if (current_ == nullptr) {
+      pf("\n");
+      pf("\nAttempt to update unknown cat %s", value == nullptr ? "" : value);
+      pf("\n");
+    }
+  }
+
+  void linkParent(const char* statement, const char* value, bool isSire) {
+    if (!isName(value)) return;
+    CatRecord& cat = *current_;
+    CatRecord* parent = findCat(value);
+    if (parent == nullptr) {
+      if (!quietMode) {
+        pf("\n");
+        pf(isSire ? "Unrecognised Sire (%s) for %s" : "Unrecognised Dam (%s) for %s", value,
+           cat.name);
+        pf("\n");
+      }
+      parent = isSire ? catDatabase.UnknownSire : catDatabase.UnknownDam;
+    }
+    (isSire ? cat.sire : cat.dam) = parent;
+    if (parent->sex != (isSire ? kCertain : 0)) {
+      pf("\n");
+      pf(isSire ? "\nSire (%s) for %s has wrong sex" : "\nDam (%s) for %s has wrong sex", statement,
+         cat.name);
+      pf("\n");
+    }
+  }
+
+  void sibling(CatRecord& cat) {
+    if (previous_ == nullptr) return;
+    cat.dam = previous_->dam;
+    cat.sire = previous_->sire;
+    std::memcpy(cat.dateOfBirth, previous_->dateOfBirth, sizeof cat.dateOfBirth);
+  }
+
+  CatRecord* current_;
+  CatRecord* previous_;
+};
+
+}  // namespace
+
+void readPedigreeFile(const char* path) {
+  // The record lives only while the file is read, so it needs no storage of its own.
+  FileRecord file;
+  openForRead(&file, path, 0);
+  Reader reader;
+  char buffer[kDataLineSize];
+  for (int start; (start = readDataLine(buffer, &file)) >= 0;) reader.readLine(buffer + start);
+  closeFile(&file);
+}
+
+bool matchesAbbreviation(const char* written, const char* word) {
+  for (size_t at = 0;; ++at) {
+    if (written[at] == '\0' || isBlank(written[at])) return true;
+    if (foldNameChar(written[at]) != foldNameChar(word[at])) return false;
+  }
+}
+
+int lookupWord(const char* written, const char* const* table) {
+  for (int at = 0; table[at][0] != '\0'; ++at) {
+    if (matchesAbbreviation(written, table[at])) return at;
+  }
+  return -1;
+}
+
+int findValue(const char* statement, int keywordStart) {
+  int at = keywordStart;
+  while (statement[at] != '\0' && !isBlank(statement[at])) ++at;
+  if (statement[at] == '\0') return -1;
+  while (isBlank(statement[at])) ++at;
+  return at;
+}

@@ -1,0 +1,224 @@
+// Tests of the data-file reader: keyword words, values, every keyword's effect and message.
+#include "pedigree/data_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/run.h"
+#include "pedigree/database.h"
+#include "pedigree/screen_capture.h"
+
+namespace {
+
+// Writes `data` into a file of a fresh temporary folder, reads it into a fresh database with
+// `quiet` as the run setting, and gives what the reader printed.
+std::string readData(const std::string& data, bool quiet = false) {
+  char folder[] = "/tmp/lynxvale-reader-XXXXXX";
+  EXPECT_NE(mkdtemp(folder), nullptr);
+  std::string path = std::string(folder) + "/peddata";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::fwrite(data.data(), 1, data.size(), file);
+  std::fclose(file);
+  initDatabase();
+  quietMode = quiet;
+  ScreenCapture screen;
+  readPedigreeFile(path.c_str());
+  quietMode = false;
+  std::remove(path.c_str());
+  rmdir(folder);
+  return screen.text();
+}
+
+const char kSireDam[] = "\nSire: Unknown Sire\nDam:  Unknown Dam";
+
+}  // namespace
+
+TEST(LookupWord, KeywordsByAbbreviationInTableOrder) {
+  static const char* const keywords[] = {
+      "CAT", "MALE",    "FEMALE", "SHOW", "BREED", "COLOUR", "PREFIX",  "REG",   "REF", "SIRE",
+      "DAM", "SIBLING", "UPDATE", "DOB",  "NEW",   "MERITS", "WEBSITE", "IMAGE", ""};
+  static const struct {
+    const char* written;
+    int position;
+  } cases[] = {
+      {"c", 0},   {"co", 5},        {"m", 1},       {"me", 15},     {"f", 2},     {"s", 3},
+      {"si", 9},  {"sib", 11},      {"d", 10},      {"do", 12 + 1}, {"r", 7},     {"re", 7},
+      {"ref", 8}, {"n", 14},        {"u", 12},      {"w", 16},      {"i", 17},    {"p", 6},
+      {"b", 4},   {"cAt Tom", 0},   {"MALE\tx", 1}, {"", 0},        {"CATS", -1}, {"CAT_Tom", -1},
+      {"x", -1},  {"sibling2", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lookupWord(c.written, keywords), c.position) << "'" << c.written << "'";
+  }
+  EXPECT_EQ(lookupWord("27a Burmese", kBreedCodes), 1);
+  EXPECT_EQ(lookupWord("7", kBreedCodes), 11);
+  EXPECT_EQ(lookupWord("28", kBreedCodes), -1);
+  EXPECT_TRUE(matchesAbbreviation("fred_b", "FRED BLOGGS"));
+}
+
+TEST(FindValue, StartsAfterTheKeywordWordAndItsBlanks) {
+  static const struct {
+    const char* statement;
+    int keywordStart;
+    int value;
+  } cases[] = {
+      {"DOB", 0, -1},         {"DOB ", 0, 4},        {"  CAT Tom ", 2, 6},
+      {"MALE\tfemale", 0, 5}, {"REG \t 12 3", 0, 6}, {"", 0, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findValue(c.statement, c.keywordStart), c.value) << "'" << c.statement << "'";
+  }
+}
+
+// Each file ends with SHOW (or prints a message), so the screen shows what it did.
+TEST(ReadPedigreeFile, StatementsAndMessages) {
+  static const struct {
+    const char* data;
+    bool quiet;
+    std::string screen;
+  } cases[] = {
+      {"CAT Tom\nMALE\nBREED 27b Burmese\nDOB 1.2.2001\nREG GCCF 12\nPREFIX Bella\nSHOW\n", false,
+       std::string("\n\nCat Bella Tom (GCCF 12)\nBreed 27b Burmese Colour: Chocolate\nMale") +
+           kSireDam + "\nDOB:  1.2.2001"},
+      {"c tom, f, b 2, co Cream, do x, s", false,
+       std::string("\n\nCat  tom (None)\nBreed 2 Colour: Cream\nFemale") + kSireDam + "\nDOB:  x"},
+      // Before the first cat, statements act on the sentinel sire.
+      {"BREED 27\nSHOW", false,
+       std::string("\n\nCat  Unknown Sire (------)\nBreed 27 Colour: Brown\nMale") + kSireDam +
+           "\nDOB:  "},
+      {"SIBLING\nCAT Kit\nSIBLING\nSHOW", false,
+       std::string("\n\nCat  Kit (None)\nBreed NA Colour: ") + kSireDam + "\nDOB:  "},
+      {"CAT Tom, MALE\nCAT Sue, FEMALE\nCAT Kit, SIRE Tom, DAM Sue, DOB 2020\n"
+       "CAT Kat, SIBLING, SHOW",
+       false, "\n\nCat  Kat (None)\nBreed NA Colour: \nSire: Tom\nDam:  Sue\nDOB:  2020"},
+      {"CAT Kit\nDOB\nSHOW\nDOB ,SHOW", false,
+       std::string("\n\nCat  Kit (None)\nBreed NA Colour: ") + kSireDam + "\nDOB:  Unknown" +
+           "\n\nCat  Kit (None)\nBreed NA Colour: " + kSireDam + "\nDOB:  "},
+      {"CAT Kit\nBREED 27b\nBREED 27\nSHOW\nCOLOUR Cream\nBREED 27a\nSHOW", false,
+       std::string("\n\nCat  Kit (None)\nBreed 27 Colour: Chocolate") + kSireDam +
+           "\nDOB:  Unknown\n\nCat  Kit (None)\nBreed 27a Colour: Cream" + kSireDam +
+           "\nDOB:  Unknown"},
+      {"CAT Kit\nBREED 27i\nSHOW", false,
+       std::string("\n\nCat  Kit (None)\nBreed 27i Colour: 27i???") + kSireDam + "\nDOB:  Unknown"},
+      {"CAT Kit, BREED , SHOW", false,
+       std::string("\n\nCat  Kit (None)\nBreed  Colour: Brown") + kSireDam + "\nDOB:  Unknown"},
+      {"CAT Kit\nMALE female\nSHOW", false,
+       std::string("\n\nCat  Kit (None)\nBreed NA Colour: \nMale") + kSireDam + "\nDOB:  Unknown"},
+      {"CATS Kit\nCAT_Kit\nFROG\nSHOW", false,
+       std::string("\n\nCat  Unknown Sire (------)\nBreed  Colour: \nMale") + kSireDam +
+           "\nDOB:  "},
+      // Second declarations find abbreviations and rename.
+      {"CAT Freddie\nCAT Fred\nSHOW", false,
+       std::string("\nSecond declaration of cat Fred\n\nCat  Fred (None)\nBreed NA Colour: ") +
+           kSireDam + "\nDOB:  Unknown"},
+      {"CAT Freddie\nCAT Fred", true, ""},
+      {"CAT Kit\nSIRE Bob\nDAM Ann", false,
+       "\nUnrecognised Sire (Bob) for Kit\n\nUnrecognised Dam (Ann) for Kit\n"},
+      {"CAT Kit\nSIRE Bob\nDAM Ann", true, ""},
+      {"CAT Sue, FEMALE\nCAT Tom, MALE\nCAT Kit, SIRE Sue,  DAM Tom", true,
+       "\n\nSire ( SIRE Sue) for Kit has wrong sex\n\n\nDam (  DAM Tom) for Kit has wrong sex\n"},
+      // The blank before a comma is part of the name looked up.
+      {"CAT Tom, MALE\nCAT Kit, SIRE Tom , SHOW", false,
+       std::string("\nUnrecognised Sire (Tom ) for Kit\n\n\nCat  Kit (None)\nBreed NA Colour: ") +
+           kSireDam + "\nDOB:  Unknown"},
+      {"CAT Kit\nSIRE Unknown\nSHOW", false,
+       "\n\nSire (SIRE Unknown) for Kit has wrong sex\n\n\nCat  Kit (None)\nBreed NA Colour: "
+       "\nSire: Unknown Dam\nDam:  Unknown Dam\nDOB:  Unknown"},
+      {"CAT Tom\nDAM Tom", false, "\n\nDam (DAM Tom) for Tom has wrong sex\n"},
+      // After an update of an unknown cat, nothing is changed until the next declaration.
+      {"CAT Tom\nUPDATE Bob\nMALE, BREED 72, SIRE Tom, SHOW\nUPDATE tom\nSHOW", true,
+       std::string(
+           "\n\nAttempt to update unknown cat Bob\n\n\nCat  Tom (None)\nBreed NA Colour: ") +
+           kSireDam + "\nDOB:  Unknown"},
+      {"CAT Tom, MALE\nCAT Kit\nUPDATE Tom\nCAT Kat, SIBLING, SHOW", true,
+       std::string("\n\nCat  Kat (None)\nBreed NA Colour: ") + kSireDam + "\nDOB:  Unknown"},
+      {"CAT Tom, DOB 1999\nUPDATE Bob\nCAT Kat, SIBLING, SHOW", true,
+       std::string(
+           "\n\nAttempt to update unknown cat Bob\n\n\nCat  Kat (None)\nBreed NA Colour: ") +
+           kSireDam + "\nDOB:  Unknown"},
+      // Names missing or empty name no cat.
+      {"CAT Tom,,MALE, ,SHOW,", false,
+       std::string("\n\nCat  Tom (None)\nBreed NA Colour: \nMale") + kSireDam + "\nDOB:  Unknown"},
+      {"CAT Tom\nCAT\nMALE\nSHOW\nCAT Kit, SIBLING\nUPDATE Tom\nSHOW", true,
+       std::string("\n\nNo name for the cat in CAT\n\n\nCat  Tom (None)\nBreed NA Colour: ") +
+           kSireDam + "\nDOB:  Unknown"},
+      {"CAT Tom\nNEW ,MALE\nUPDATE\nUPDATE ,SHOW", true,
+       "\n\nNo name for the cat in NEW \n\n\nAttempt to update unknown cat \n\n\nAttempt to update "
+       "unknown cat \n"},
+      {"CAT Tom, SIRE, DAM , SHOW", false,
+       std::string("\n\nCat  Tom (None)\nBreed NA Colour: ") + kSireDam + "\nDOB:  Unknown"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readData(c.data, c.quiet), c.screen) << c.data << (c.quiet ? "\n(quiet)" : "");
+  }
+}
+
+TEST(ReadPedigreeFile, ValuesAreCutToTheirFields) {
+  std::string longName(200, 'n');
+  std::string data = "CAT " + longName + "\nREG " + std::string(30, 'r') + "\nWEBSITE w\nBREED " +
+                     std::string(40, 'b') + "\nDOB " + std::string(25, 'd') + "\nCAT Tom , MALE\n";
+  readData(data);
+  CatRecord* cat = findCat(std::string(127, 'n').c_str());
+  ASSERT_NE(cat, nullptr);
+  EXPECT_EQ(std::string(cat->name), std::string(127, 'n'));
+  EXPECT_EQ(std::string(cat->registration), std::string(23, 'r'));
+  EXPECT_EQ(std::string(cat->breed), std::string(29, 'b'));
+  EXPECT_EQ(std::string(cat->dateOfBirth), std::string(19, 'd'));
+  EXPECT_STREQ(cat->website, "w");
+  CatRecord* tom = findCat("Tom");
+  ASSERT_NE(tom, nullptr);
+  EXPECT_STREQ(tom->name, "Tom ");
+  EXPECT_EQ(tom->sex, kCertain);
+}
+
+TEST(ReadPedigreeFile, Merits) {
+  static const struct {
+    const char* value;
+    int32_t merits;
+  } cases[] = {
+      {"MERITS +12", 12},
+      {"MERITS -3", -3},
+      {"MERITS 12abc", 12},
+      {"MERITS none", 0},
+      {"MERITS ,", 0},
+      {"ME 2147483647", 2147483647},
+      {"MERITS 2147483648", 2147483647},
+      {"MERITS -2147483648", INT32_MIN},
+      {"MERITS -99999999999999999999", INT32_MIN},
+      {"MERITS 99999999999999999999", INT32_MAX},
+  };
+  for (const auto& c : cases) {
+    readData(std::string("CAT Tom, MERITS 5\n") + c.value);
+    EXPECT_EQ(findCat("Tom")->merits, c.merits) << c.value;
+  }
+  readData("CAT Tom, MERITS 5\nMERITS");
+  EXPECT_EQ(findCat("Tom")->merits, 5);
+}
+
+TEST(ReadPedigreeFile, LaterFilesChangeEarlierCats) {
+  readData("CAT Tom");
+  std::string second = "/tmp/lynxvale-reader-second";
+  std::FILE* file = std::fopen(second.c_str(), "w");
+  std::fputs("CAT Tom, MALE\n", file);
+  std::fclose(file);
+  CatRecord* tom = findCat("Tom");
+  ScreenCapture screen;
+  readPedigreeFile(second.c_str());
+  std::remove(second.c_str());
+  EXPECT_EQ(screen.text(), "\nSecond declaration of cat Tom");
+  EXPECT_EQ(findCat("Tom"), tom);
+  EXPECT_EQ(tom->sex, kCertain);
+}
+
+TEST(ReadPedigreeFile, MissingFileIsWarnedAboutAndAddsNothing) {
+  initDatabase();
+  ScreenCapture screen;
+  readPedigreeFile("/nonexistent/peddata");
+  EXPECT_EQ(screen.text(),
+            "\nCan't open /nonexistent/peddata\n\n\n Can't open file /nonexistent/peddata\n");
+  EXPECT_EQ(catDatabase.head, catDatabase.UnknownDam);
+}

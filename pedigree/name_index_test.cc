@@ -1,0 +1,76 @@
+// Tests that lookups through the name index give exactly what a walk of the list gives.
+#include "pedigree/name_index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "myio/chars.h"
+#include "pedigree/database.h"
+
+namespace {
+
+// The lookup as the list defines it: newest first, the text a folded beginning of the name.
+CatRecord* walkFind(const char* text) {
+  for (CatRecord* cat = catDatabase.head; cat != nullptr; cat = cat->next) {
+    size_t at = 0;
+    while (text[at] != '\0' && foldNameChar(text[at]) == foldNameChar(cat->name[at])) ++at;
+    if (text[at] == '\0') return cat;
+  }
+  return nullptr;
+}
+
+// Short names over a few letters, so that names share beginnings, differ only in case or
+// underscores, and repeat.
+std::string randomName(std::mt19937& random) {
+  static const char kLetters[] = "aAbB_ c";
+  std::string name(random() % 5, ' ');
+  for (char& c : name) c = kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+}  // namespace
+
+TEST(NameIndex, AgreesWithAWalkOfTheList) {
+  std::mt19937 random(20240601);
+  initDatabase();
+  std::vector<CatRecord*> cats;
+  for (int step = 0; step < 3000; ++step) {
+    switch (random() % 4) {
+      case 0:
+        if (!cats.empty()) {
+          renameCat(cats[random() % cats.size()], randomName(random).c_str());
+          break;
+        }
+        [[fallthrough]];
+      case 1: {
+        CatRecord* cat = newCat();
+        renameCat(cat, randomName(random).c_str());
+        cats.push_back(cat);
+        break;
+      }
+      default: {
+        std::string text = randomName(random);
+        ASSERT_EQ(findCat(text.c_str()), walkFind(text.c_str())) << "text '" << text << "'";
+      }
+    }
+  }
+  for (const char* text : {"", "a", "A_", "b b", "ccccc"}) {
+    EXPECT_EQ(findCat(text), walkFind(text)) << "text '" << text << "'";
+  }
+}
+
+TEST(NameIndex, ClearForgetsEverything) {
+  initDatabase();
+  NameIndex index;
+  EXPECT_EQ(index.findNewest(""), nullptr);
+  NameIndexNode* sire = index.insert(catDatabase.UnknownSire, 1);
+  index.insert(catDatabase.UnknownDam, 0);
+  EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownSire);
+  index.erase(sire);
+  EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownDam);
+  index.clear();
+  EXPECT_EQ(index.findNewest(""), nullptr);
+}
