@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/expand.h"
+#include "fileio/working_copy.h"
 #include "myio/chars.h"
 #include "myio/output.h"
 #include "pedigree/data_reader.h"
@@ -20,7 +21,11 @@ int myioModuleHook(int phase, int /*userValue*/) {
   return phase;
 }
 
-int fileioModuleHook(int phase, int /*userValue*/) { return phase; }
+int fileioModuleHook(int phase, int /*userValue*/) {
+  // A run that ends early must not leave a half-made document behind.
+  if (phase == kPhaseStop) discardWorkingCopy();
+  return phase;
+}
 
 int startModule(ModuleHook hook, int userValue) { return hook(kPhaseStart, userValue); }
 

@@ -6,14 +6,14 @@
 
 #include "document/placeholder_scan.h"
 #include "document/save_pedigree.h"
-#include "fileio/load_save.h"
+#include "fileio/working_copy.h"
 #include "myio/output.h"
 #include "pedigree/database.h"
 
 namespace {
 
 // The template being expanded, held here so that a fatal end leaves it reachable.
-LoadedFile currentTemplate;
+WorkingCopy currentTemplate;
 
 bool isSlot(unsigned char c) { return c == '?' || c == '@' || c == '|'; }
 
@@ -96,9 +96,11 @@ Expansion expandInPlace(unsigned char* bytes, uint32_t size, CatRecord* start, b
 }
 
 void expandTemplate(const char* path) {
-  currentTemplate = loadWholeFile(path);
+  // The copy is made beside the document, so its name must be complete before the expansion.
+  completeOutputName(outputName, path);
+  currentTemplate = openWorkingCopy(path, outputName);
   if (!quietMode) pf("\nUsing file %s as template", path);
-  Expansion expansion = expandInPlace(currentTemplate.buffer, currentTemplate.size,
+  Expansion expansion = expandInPlace(currentTemplate.bytes.buffer, currentTemplate.bytes.size,
                                       catDatabase.selectedCat, compressOutput, branchRestriction);
   if (expansion.missingCat) {
     pf("\n");
@@ -106,8 +108,6 @@ void expandTemplate(const char* path) {
     pf("\n");
     errorExit(kExitFatal);
   }
-  savePedigree(path, currentTemplate.buffer, expansion.length);
   // Several templates in one run would otherwise each keep a whole document in memory.
-  delete[] currentTemplate.buffer;
-  currentTemplate = LoadedFile{};
+  savePedigree(path, currentTemplate, expansion.length);
 }

@@ -20,8 +20,19 @@ void completeOutputName(char* name, const char* templatePath) {
   name[length] = '\0';
 }
 
-void savePedigree(const char* templatePath, const unsigned char* buffer, uint32_t length) {
+namespace {
+// The name is shown before the attempt, so it is there also when the file cannot be written.
+const char* announceOutputName(const char* templatePath) {
   completeOutputName(outputName, templatePath);
   if (!quietMode) pf("\nSaving pedigree as %s", outputName);
-  saveWholeFile(buffer, length, outputName);
+  return outputName;
+}
+}  // namespace
+
+void savePedigree(const char* templatePath, const unsigned char* buffer, uint32_t length) {
+  saveWholeFile(buffer, length, announceOutputName(templatePath));
+}
+
+void savePedigree(const char* templatePath, WorkingCopy& document, uint32_t length) {
+  saveWorkingCopy(document, length, announceOutputName(templatePath));
 }

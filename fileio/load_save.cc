@@ -28,21 +28,6 @@ const char* errorText(int error) { return error != 0 ? std::strerror(error) : "u
   errorExit(kExitFatal);
 }
 
-// The size of a file that can be loaded; ends the run for a missing, empty or too large one.
-uint32_t loadableSize(const char* name) {
-  struct stat status;
-  if (stat(name, &status) != 0) endWithMessage("\nCanni find file %s \n", name);
-  if (status.st_size == 0) endWithMessage("\nFile %s has size 0", name);
-  // A larger file would wrap the 32-bit size of a loaded file.
-  if (static_cast<uint64_t>(status.st_size) > UINT32_MAX) {
-    pf("\n");
-    pf("\nFile %s is too large to load (%s bytes)", name, std::to_string(status.st_size));
-    pf("\n");
-    errorExit(kExitFatal);
-  }
-  return static_cast<uint32_t>(status.st_size);
-}
-
 // Opens the file for binary reading or ends the run. A folder opens on this platform but
 // holds no bytes, so it counts as a file that cannot be opened.
 std::FILE* openForLoad(const char* name) {
@@ -63,6 +48,20 @@ void readWhole(void* area, uint32_t size, std::FILE* stream) {
 }
 
 }  // namespace
+
+uint32_t loadableSize(const char* name) {
+  struct stat status;
+  if (stat(name, &status) != 0) endWithMessage("\nCanni find file %s \n", name);
+  if (status.st_size == 0) endWithMessage("\nFile %s has size 0", name);
+  // A larger file would wrap the 32-bit size of a loaded file.
+  if (static_cast<uint64_t>(status.st_size) > UINT32_MAX) {
+    pf("\n");
+    pf("\nFile %s is too large to load (%s bytes)", name, std::to_string(status.st_size));
+    pf("\n");
+    errorExit(kExitFatal);
+  }
+  return static_cast<uint32_t>(status.st_size);
+}
 
 uint32_t transferItemSize(uint32_t byteCount) { return byteCount % 4 == 0 ? 4 : 1; }
 

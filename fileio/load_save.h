@@ -30,6 +30,10 @@ void saveWholeFile(const void* bytes, uint32_t count, const char* name);
 // The item size in which `byteCount` bytes move: 4 when the count is a multiple of 4, else 1.
 uint32_t transferItemSize(uint32_t byteCount);
 
+// The size of a file that can be loaded whole; a file that is missing, empty or too large for
+// 32 bits ends the run with its message.
+uint32_t loadableSize(const char* name);
+
 // Checked block transfers: return `itemCount` or end the run (pause number 1, exit code 1)
 // after reporting how many bytes moved before the shortfall.
 uint32_t myfwrite(const void* bytes, uint32_t itemSize, uint32_t itemCount, std::FILE* stream);

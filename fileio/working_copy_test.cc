@@ -1,0 +1,97 @@
+// Tests of documents made in a working copy of their template.
+#include "fileio/working_copy.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "fileio/test_support.h"
+
+using fileio_testing::readFile;
+using fileio_testing::Screen;
+using fileio_testing::TempFolder;
+using fileio_testing::writeFile;
+
+namespace {
+void change(WorkingCopy& copy, const char* from, const char* to) {
+  auto* at = static_cast<unsigned char*>(
+      memmem(copy.bytes.buffer, copy.bytes.size, from, std::strlen(from)));
+  ASSERT_NE(at, nullptr);
+  std::memcpy(at, to, std::strlen(to));
+}
+}  // namespace
+
+TEST(WorkingCopy, IsChangedInPlaceAndTakesTheDocumentsNameOnlyWhenSaved) {
+  TempFolder folder;
+  std::string bytes("a\0#N#\r\n\x1a z", 11);
+  writeFile("t.doc", bytes);
+  writeFile("out.doc", "older");
+  WorkingCopy copy = openWorkingCopy("t.doc", "out.doc");
+  ASSERT_GE(copy.descriptor, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.bytes.buffer), copy.bytes.size), bytes);
+  change(copy, "#N#", "Kit");
+  EXPECT_EQ(readFile("out.doc"), "older");
+  saveWorkingCopy(copy, 9, "out.doc");
+  EXPECT_EQ(readFile("out.doc"), std::string("a\0Kit\r\n\x1a ", 9));
+  EXPECT_EQ(readFile("t.doc"), bytes);
+  EXPECT_EQ(folder.listing(), "out.doc t.doc");
+}
+
+TEST(WorkingCopy, KeepsThePermissionsOfTheDocumentItReplaces) {
+  TempFolder folder;
+  writeFile("t.txt", "text");
+  writeFile("out.txt", "older");
+  chmod("out.txt", 0640);
+  WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+  saveWorkingCopy(copy, 4, "out.txt");
+  struct stat status;
+  ASSERT_EQ(stat("out.txt", &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(WorkingCopy, TemplateMayBecomeItsOwnDocument) {
+  TempFolder folder;
+  writeFile("t.txt", "[#N#]");
+  WorkingCopy copy = openWorkingCopy("t.txt", "t.txt");
+  change(copy, "#N#", "Tom");
+  saveWorkingCopy(copy, 5, "t.txt");
+  EXPECT_EQ(readFile("t.txt"), "[Tom]");
+  EXPECT_EQ(folder.listing(), "t.txt");
+}
+
+TEST(WorkingCopy, WritesThroughALinkOrASecondNameAsAPlainSaveWould) {
+  TempFolder folder;
+  writeFile("t.txt", "new");
+  writeFile("target.txt", "old");
+  ASSERT_EQ(symlink("target.txt", "link.txt"), 0);
+  ASSERT_EQ(link("target.txt", "second.txt"), 0);
+  for (const char* document : {"link.txt", "second.txt"}) {
+    writeFile("target.txt", "old");
+    WorkingCopy copy = openWorkingCopy("t.txt", document);
+    EXPECT_EQ(copy.descriptor, -1) << document;
+    saveWorkingCopy(copy, 3, document);
+    EXPECT_EQ(readFile("target.txt"), "new") << document;
+  }
+  EXPECT_EQ(folder.listing(), "link.txt second.txt t.txt target.txt");
+}
+
+TEST(WorkingCopy, DocumentThatCannotBeCreatedIsWarnedAbout) {
+  TempFolder folder;
+  writeFile("t.txt", "text");
+  Screen screen;
+  WorkingCopy copy = openWorkingCopy("t.txt", "missing/out.txt");
+  saveWorkingCopy(copy, 4, "missing/out.txt");
+  EXPECT_EQ(screen.text(), "\nCan't Open missing/out.txt\n");
+  EXPECT_EQ(folder.listing(), "t.txt");
+}
+
+TEST(WorkingCopy, DiscardLeavesNothingBehind) {
+  TempFolder folder;
+  writeFile("t.txt", "text");
+  WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+  ASSERT_GE(copy.descriptor, 0);
+  discardWorkingCopy();
+  EXPECT_EQ(folder.listing(), "t.txt");
+}
