@@ -10,13 +10,13 @@
 
 #include "fileio/test_support.h"
 
-using fileio_testing::readFile;
-using fileio_testing::Screen;
-using fileio_testing::screenIs;
-using fileio_testing::ScreenToStderr;
-using fileio_testing::ScriptedKeys;
-using fileio_testing::TempFolder;
-using fileio_testing::writeFile;
+using lynxvale_testing::readFile;
+using lynxvale_testing::Screen;
+using lynxvale_testing::screenIs;
+using lynxvale_testing::ScreenToStderr;
+using lynxvale_testing::ScriptedKeys;
+using lynxvale_testing::TempFolder;
+using lynxvale_testing::writeFile;
 
 namespace {
 

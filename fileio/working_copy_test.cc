@@ -9,10 +9,10 @@
 
 #include "fileio/test_support.h"
 
-using fileio_testing::readFile;
-using fileio_testing::Screen;
-using fileio_testing::TempFolder;
-using fileio_testing::writeFile;
+using lynxvale_testing::readFile;
+using lynxvale_testing::Screen;
+using lynxvale_testing::TempFolder;
+using lynxvale_testing::writeFile;
 
 namespace {
 void change(WorkingCopy& copy, const char* from, const char* to) {

@@ -3,64 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 
 #include "myio/output.h"
+#include "myio/test_support.h"
 
-namespace {
-
-// Gives the scripted keys one by one, then the end of input.
-class ScriptedKeys : public KeySource {
- public:
-  explicit ScriptedKeys(std::initializer_list<int> keys) : keys_(keys) {
-    previous_ = setKeySource(this);
-  }
-  ~ScriptedKeys() override { setKeySource(previous_); }
-  int readKeyNoWait() override {
-    if (keys_.empty()) return kEndOfInput;
-    int key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void waitForKey() override {}
-  size_t left() const { return keys_.size(); }
-
- private:
-  std::deque<int> keys_;
-  KeySource* previous_;
-};
-
-class Screen {
- public:
-  Screen() {
-    stream_ = open_memstream(&data_, &size_);
-    previous_ = setScreenStream(stream_);
-    previousMode_ = setOutputMode(kToScreen);
-  }
-  ~Screen() {
-    setOutputMode(previousMode_);
-    setScreenStream(previous_);
-    std::fclose(stream_);
-    std::free(data_);
-  }
-  std::string text() {
-    std::fflush(stream_);
-    return std::string(data_, size_);
-  }
-
- private:
-  std::FILE* stream_;
-  std::FILE* previous_;
-  int previousMode_;
-  char* data_ = nullptr;
-  size_t size_ = 0;
-};
-
-}  // namespace
+using lynxvale_testing::Screen;
+using lynxvale_testing::ScriptedKeys;
 
 TEST(PauseForKey, FoldsTheKeyAndShowsItsNumberOnI) {
   static const struct {

@@ -8,34 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "myio/test_support.h"
+
 namespace {
 
-// Captures what `pf` sends to the screen, piece by piece.
-class ScreenCapture {
- public:
-  ScreenCapture() {
-    stream_ = open_memstream(&data_, &size_);
-    previous_ = setScreenStream(stream_);
-    previousMode_ = setOutputMode(kToScreen);
-  }
-  ~ScreenCapture() {
-    setOutputMode(previousMode_);
-    setScreenStream(previous_);
-    std::fclose(stream_);
-    std::free(data_);
-  }
-  std::string text() {
-    std::fflush(stream_);
-    return std::string(data_, size_);
-  }
-
- private:
-  std::FILE* stream_;
-  std::FILE* previous_;
-  int previousMode_;
-  char* data_ = nullptr;
-  size_t size_ = 0;
-};
+using ScreenCapture = lynxvale_testing::Screen;
 
 template <typename... Args>
 std::string format(const char* format, const Args&... args) {

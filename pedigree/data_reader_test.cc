@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/run.h"
+#include "myio/test_support.h"
 #include "pedigree/database.h"
-#include "pedigree/screen_capture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string readData(const std::string& data, bool quiet = false) {
   std::fclose(file);
   initDatabase();
   quietMode = quiet;
-  ScreenCapture screen;
+  lynxvale_testing::Screen screen;
   readPedigreeFile(path.c_str());
   quietMode = false;
   std::remove(path.c_str());
@@ -206,7 +206,7 @@ TEST(ReadPedigreeFile, LaterFilesChangeEarlierCats) {
   std::fputs("CAT Tom, MALE\n", file);
   std::fclose(file);
   CatRecord* tom = findCat("Tom");
-  ScreenCapture screen;
+  lynxvale_testing::Screen screen;
   readPedigreeFile(second.c_str());
   std::remove(second.c_str());
   EXPECT_EQ(screen.text(), "\nSecond declaration of cat Tom");
@@ -216,7 +216,7 @@ TEST(ReadPedigreeFile, LaterFilesChangeEarlierCats) {
 
 TEST(ReadPedigreeFile, MissingFileIsWarnedAboutAndAddsNothing) {
   initDatabase();
-  ScreenCapture screen;
+  lynxvale_testing::Screen screen;
   readPedigreeFile("/nonexistent/peddata");
   EXPECT_EQ(screen.text(),
             "\nCan't open /nonexistent/peddata\n\n\n Can't open file /nonexistent/peddata\n");

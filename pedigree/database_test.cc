@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pedigree/screen_capture.h"
+#include "myio/test_support.h"
 
 namespace {
 
@@ -106,14 +106,14 @@ TEST(ShowCat, PrintsTheRecordExactly) {
   initDatabase();
   CatRecord* tom = declare("Tom");
   {
-    ScreenCapture screen;
+    lynxvale_testing::Screen screen;
     showCat(catDatabase.UnknownSire);
     EXPECT_EQ(screen.text(),
               "\n\nCat  Unknown Sire (------)\nBreed  Colour: \nMale\nSire: Unknown Sire"
               "\nDam:  Unknown Dam\nDOB:  ");
   }
   {
-    ScreenCapture screen;
+    lynxvale_testing::Screen screen;
     showCat(tom);
     EXPECT_EQ(screen.text(),
               "\n\nCat  Tom (None)\nBreed NA Colour: \nSire: Unknown Sire\nDam:  Unknown Dam"
@@ -123,7 +123,7 @@ TEST(ShowCat, PrintsTheRecordExactly) {
     tom->sex = 0;
     std::string prefix = "Bellavista";
     std::copy(prefix.begin(), prefix.end(), tom->prefix);
-    ScreenCapture screen;
+    lynxvale_testing::Screen screen;
     showCat(tom);
     EXPECT_EQ(screen.text(),
               "\n\nCat Bellavista Tom (None)\nBreed NA Colour: \nFemale\nSire: Unknown Sire"
@@ -147,7 +147,7 @@ TEST(Probability, Arithmetic) {
       {false, 3, 3, 0, ""},
   };
   for (const auto& c : cases) {
-    ScreenCapture screen;
+    lynxvale_testing::Screen screen;
     Probability result = c.add ? addProbability(c.a, c.b) : multiplyProbability(c.a, c.b);
     EXPECT_EQ(result, c.result) << (c.add ? "add " : "multiply ") << c.a << ", " << c.b;
     EXPECT_EQ(screen.text(), c.screen) << c.a << ", " << c.b;
