@@ -5,6 +5,8 @@
 #   args     the command-line words, one a line (an empty line is an empty word)
 #   keys     optional: what standard input holds (absent: nothing, as /dev/null)
 #   input/   optional: files laid in the empty working folder before the run
+#   shared   optional: paths in the repository, one a line, laid at the same paths in the
+#            working folder (so a case can run on the shipped examples themselves)
 #   screen   what the program must write on standard output
 #   status   optional: the exit status it must end with (absent: 0)
 #   output/  optional: files the run must leave in the working folder; any other file that
@@ -12,6 +14,7 @@
 set -u
 binary=$1
 case_dir=$2
+repository=$3
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -19,8 +22,15 @@ work="$scratch/work"
 mkdir "$work" "$scratch/before"
 if [ -d "$case_dir/input" ]; then
   cp -R "$case_dir/input/." "$work/"
-  cp -R "$case_dir/input/." "$scratch/before/"
 fi
+if [ -f "$case_dir/shared" ]; then
+  while IFS= read -r path; do
+    [ -n "$path" ] || continue
+    mkdir -p "$work/$(dirname "$path")"
+    cp "$repository/$path" "$work/$path"
+  done <"$case_dir/shared"
+fi
+cp -R "$work/." "$scratch/before/"
 
 words=()
 if [ -f "$case_dir/args" ]; then mapfile -t words <"$case_dir/args"; fi
