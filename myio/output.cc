@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "fileio/file_record.h"
 #include "myio/chars.h"
@@ -22,32 +23,17 @@ constexpr size_t kMostPending = 128;
 constexpr size_t kLongestJoined = 127;
 constexpr unsigned char kBoundedTextConversion = 0xA3;
 
+// The conversions handed to the platform's formatting, and the program's own.
+constexpr std::string_view kStandardConversions = "diouxXcspfgG";
+constexpr std::string_view kOwnConversions = "BHabnqv\xA3";
+
+bool isStandardConversion(unsigned char c) {
+  return c != '\0' && kStandardConversions.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 bool isConversionChar(unsigned char c) {
-  switch (c) {
-    case 'd':
-    case 'i':
-    case 'o':
-    case 'u':
-    case 'x':
-    case 'X':
-    case 'c':
-    case 's':
-    case 'p':
-    case 'f':
-    case 'g':
-    case 'G':
-    case 'B':
-    case 'H':
-    case 'a':
-    case 'b':
-    case 'n':
-    case 'q':
-    case 'v':
-    case kBoundedTextConversion:
-      return true;
-    default:
-      return false;
-  }
+  return isStandardConversion(c) ||
+         (c != '\0' && kOwnConversions.find(static_cast<char>(c)) != std::string_view::npos);
 }
 
 // The text of one conversion. Short results stay in the fixed buffer; only a result longer
@@ -344,24 +330,10 @@ int pfFormat(const char* format, const PfArg* args, size_t count) {
     }
 
     ConversionText result;
-    switch (spec[taken - 1]) {
-      case 'd':
-      case 'i':
-      case 'o':
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'c':
-      case 's':
-      case 'p':
-      case 'f':
-      case 'g':
-      case 'G':
-        convertStandard(spec, taken, values, result);
-        break;
-      default:
-        if (!convertOwn(spec, taken, sent, values, result)) result.append(kBadArg);
-        break;
+    if (isStandardConversion(static_cast<unsigned char>(spec[taken - 1]))) {
+      convertStandard(spec, taken, values, result);
+    } else if (!convertOwn(spec, taken, sent, values, result)) {
+      result.append(kBadArg);
     }
     if (result.size() <= kLongestJoined) {
       std::memcpy(output + pending, result.data(), result.size());
