@@ -140,15 +140,9 @@ void closeWrite(FileRecord* record) {
   std::FILE* stream = record->stream;
   // Cleared first: the failure report below may reach this record again on the way out.
   record->stream = nullptr;
-  errno = 0;
-  bool stored = std::fflush(stream) == 0;
-  int error = errno;
-  if (std::fclose(stream) != 0 && stored) {
-    stored = false;
-    error = errno;
-  }
+  int error = closeWritten(stream);
   bool direct = (record->options & DirectWrite) != 0;
-  if (!stored) {
+  if (error != 0) {
     // An incomplete working file must never replace the older file.
     if (!direct) std::remove(record->workingPath.c_str());
     endWithWriteFailure(record->finalPath.c_str(), error);

@@ -100,6 +100,11 @@ void saveWholeFile(const void* bytes, uint32_t count, const char* name) {
   }
   uint32_t itemSize = transferItemSize(count);
   myfwrite(bytes, itemSize, count / itemSize, stream);
+  int error = closeWritten(stream);
+  if (error != 0) endWithWriteFailure(name, error);
+}
+
+int closeWritten(std::FILE* stream) {
   // The bytes may still wait in the stream's buffer: only a good flush and close store them.
   errno = 0;
   bool stored = std::fflush(stream) == 0;
@@ -108,7 +113,8 @@ void saveWholeFile(const void* bytes, uint32_t count, const char* name) {
     stored = false;
     error = errno;
   }
-  if (!stored) endWithWriteFailure(name, error);
+  if (stored) return 0;
+  return error != 0 ? error : EIO;
 }
 
 uint32_t myfwrite(const void* bytes, uint32_t itemSize, uint32_t itemCount, std::FILE* stream) {

@@ -27,6 +27,10 @@ uint32_t loadIntoArea(const char* name, void* area, uint32_t areaSize);
 // the run with exit code 1, so a return after an open means every byte is stored.
 void saveWholeFile(const void* bytes, uint32_t count, const char* name);
 
+// Flushes and closes a written stream. Returns 0 when every byte reached the file, else the
+// error number of the failure.
+int closeWritten(std::FILE* stream);
+
 // The item size in which `byteCount` bytes move: 4 when the count is a multiple of 4, else 1.
 uint32_t transferItemSize(uint32_t byteCount);
 
