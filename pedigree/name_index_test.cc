@@ -66,7 +66,7 @@ TEST(NameIndex, ClearForgetsEverything) {
   initDatabase();
   NameIndex index;
   EXPECT_EQ(index.findNewest(""), nullptr);
-  NameIndexNode* sire = index.insert(catDatabase.UnknownSire, 1);
+  NameIndexEntry* sire = index.insert(catDatabase.UnknownSire, 1);
   index.insert(catDatabase.UnknownDam, 0);
   EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownSire);
   index.erase(sire);
