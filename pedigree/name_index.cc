@@ -15,24 +15,34 @@ struct NameIndexEntry {
 };
 
 // A node's label is the run of bytes between its parent and it; the first byte tells the
-// children of one parent apart. The label follows the node in the same allocation.
+// children of one parent apart. Nothing outside the tree points at a node, so a node that
+// needs more room is copied whole, and everything a lookup reads sits in one allocation: the
+// node, its label, the first byte of each child's label, then the children.
 struct NameIndexNode {
-  CatRecord* newest;  // the newest record of this subtree, none when the subtree holds none
-  NameIndexNode** children;
-  unsigned char* childKeys;  // the first byte of each child's label
+  CatRecord* newest;         // the newest record of this subtree, none when it holds none
   NameIndexEntry* entries;   // the records whose folded name ends here, newest first
   uint32_t newestAge;
-  uint16_t childCount;
-  uint16_t childCapacity;
   uint8_t labelLength;
+  uint8_t childCount;
+  uint8_t childCapacity;
   unsigned char* label() { return reinterpret_cast<unsigned char*>(this + 1); }
   const unsigned char* label() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+  const unsigned char* childKeys() const { return label() + labelLength; }
+  unsigned char* childKeys() { return label() + labelLength; }
+  NameIndexNode** children() const {
+    auto place = reinterpret_cast<uintptr_t>(childKeys() + childCapacity);
+    return reinterpret_cast<NameIndexNode**>((place + alignof(void*) - 1) &
+                                             ~(alignof(void*) - 1));
+  }
 };
 
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
+constexpr size_t kLineSize = 64;
 constexpr size_t kNameSize = sizeof CatRecord::name;
+// Children differ in their first byte, which is never 0.
+constexpr size_t kMostChildren = 255;
 
 struct FoldTable {
   unsigned char folded[256];
@@ -51,10 +61,18 @@ size_t foldName(const CatRecord* cat, unsigned char* key) {
   return length;
 }
 
+size_t nodeSize(size_t labelLength, size_t capacity) {
+  size_t head = sizeof(NameIndexNode) + labelLength + capacity;
+  return ((head + alignof(void*) - 1) & ~(alignof(void*) - 1)) + capacity * sizeof(void*);
+}
+
+// The place of the child whose label begins with `key`, or none.
 NameIndexNode** childSlot(const NameIndexNode* node, unsigned char key) {
-  const void* found = std::memchr(node->childKeys, key, node->childCount);
-  if (found == nullptr) return nullptr;
-  return node->children + (static_cast<const unsigned char*>(found) - node->childKeys);
+  const unsigned char* keys = node->childKeys();
+  for (size_t at = 0; at < node->childCount; ++at) {
+    if (keys[at] == key) return node->children() + at;
+  }
+  return nullptr;
 }
 
 void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age) {
@@ -67,8 +85,9 @@ void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age) {
 void recomputeNewest(NameIndexNode* node) {
   node->newest = nullptr;
   if (node->entries != nullptr) takeIfNewer(node, node->entries->cat, node->entries->age);
+  NameIndexNode** children = node->children();
   for (size_t at = 0; at < node->childCount; ++at) {
-    takeIfNewer(node, node->children[at]->newest, node->children[at]->newestAge);
+    takeIfNewer(node, children[at]->newest, children[at]->newestAge);
   }
 }
 
@@ -80,63 +99,72 @@ void NameIndex::clear() {
   usedInBlock_ = 0;
 }
 
-// Memory stays in its block until `clear`: names change rarely and nodes grow a few times.
+// Memory stays in its block until `clear`: names change rarely, and a node outgrows its place
+// only a few times. A small piece never straddles two cache lines, so reading a leaf is one
+// fetch.
 void* NameIndex::allocate(size_t bytes) {
   bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
-  if (blocks_.empty() || usedInBlock_ + bytes > kBlockSize) {
-    blocks_.emplace_back(new unsigned char[kBlockSize]);
-    usedInBlock_ = 0;
+  size_t start = usedInBlock_;
+  if (bytes <= kLineSize && start / kLineSize != (start + bytes - 1) / kLineSize) {
+    start = (start + kLineSize - 1) & ~(kLineSize - 1);
   }
-  void* place = blocks_.back().get() + usedInBlock_;
-  usedInBlock_ += bytes;
-  return place;
+  if (blocks_.empty() || start + bytes > kBlockSize) {
+    blocks_.emplace_back(new unsigned char[kBlockSize + kLineSize]);
+    auto base = reinterpret_cast<uintptr_t>(blocks_.back().get());
+    start = (kLineSize - base % kLineSize) % kLineSize;
+  }
+  usedInBlock_ = start + bytes;
+  return blocks_.back().get() + start;
 }
 
-NameIndexNode* NameIndex::newNode(const unsigned char* label, size_t length) {
-  auto* node = new (allocate(sizeof(NameIndexNode) + length)) NameIndexNode{};
-  std::memcpy(node->label(), label, length);
+NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, size_t capacity,
+                                   const NameIndexNode* from) {
+  auto* node = new (allocate(nodeSize(length, capacity))) NameIndexNode{};
   node->labelLength = static_cast<uint8_t>(length);
+  node->childCapacity = static_cast<uint8_t>(capacity);
+  std::memmove(node->label(), label, length);
+  if (from != nullptr) {
+    node->newest = from->newest;
+    node->newestAge = from->newestAge;
+    node->entries = from->entries;
+    node->childCount = from->childCount;
+    std::memcpy(node->childKeys(), from->childKeys(), from->childCount);
+    std::memcpy(node->children(), from->children(), from->childCount * sizeof(void*));
+  }
   return node;
 }
 
-void NameIndex::addChild(NameIndexNode* parent, NameIndexNode* child) {
-  if (parent->childCount == parent->childCapacity) {
-    size_t capacity = parent->childCapacity == 0 ? 2 : parent->childCapacity * 2;
-    auto** children =
-        static_cast<NameIndexNode**>(allocate(capacity * (sizeof(NameIndexNode*) + 1)));
-    auto* keys = reinterpret_cast<unsigned char*>(children + capacity);
-    if (parent->childCount != 0) {
-      std::memcpy(children, parent->children, parent->childCount * sizeof(NameIndexNode*));
-      std::memcpy(keys, parent->childKeys, parent->childCount);
-    }
-    parent->children = children;
-    parent->childKeys = keys;
-    parent->childCapacity = static_cast<uint16_t>(capacity);
+void NameIndex::addChild(NameIndexNode** slot, NameIndexNode* child) {
+  NameIndexNode* node = *slot;
+  if (node->childCount == node->childCapacity) {
+    size_t capacity = node->childCapacity == 0 ? 2 : node->childCapacity * 2;
+    if (capacity > kMostChildren) capacity = kMostChildren;
+    node = *slot = makeNode(node->label(), node->labelLength, capacity, node);
   }
-  parent->children[parent->childCount] = child;
-  parent->childKeys[parent->childCount] = child->label()[0];
-  ++parent->childCount;
+  node->childKeys()[node->childCount] = child->label()[0];
+  node->children()[node->childCount] = child;
+  ++node->childCount;
 }
 
 NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
   unsigned char key[kNameSize];
   size_t length = foldName(cat, key);
   auto* entry = new (allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age};
-  if (root_ == nullptr) root_ = newNode(key, 0);
+  if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr);
 
-  NameIndexNode* node = root_;
+  NameIndexNode** slot = &root_;
   for (size_t at = 0;;) {
-    takeIfNewer(node, cat, age);
+    takeIfNewer(*slot, cat, age);
     if (at == length) break;
-    NameIndexNode** slot = childSlot(node, key[at]);
-    if (slot == nullptr) {
-      NameIndexNode* leaf = newNode(key + at, length - at);
-      addChild(node, leaf);
+    NameIndexNode** childPlace = childSlot(*slot, key[at]);
+    if (childPlace == nullptr) {
+      NameIndexNode* leaf = makeNode(key + at, length - at, 0, nullptr);
       takeIfNewer(leaf, cat, age);
-      node = leaf;
-      break;
+      addChild(slot, leaf);
+      leaf->entries = entry;
+      return entry;
     }
-    NameIndexNode* child = *slot;
+    NameIndexNode* child = *childPlace;
     size_t common = 1;
     while (common < child->labelLength && at + common < length &&
            child->label()[common] == key[at + common]) {
@@ -144,19 +172,17 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
     }
     if (common < child->labelLength) {
       // The name leaves the label part way: the part they share becomes a node of its own.
-      NameIndexNode* middle = newNode(key + at, common);
+      NameIndexNode* middle = makeNode(key + at, common, 2, nullptr);
       takeIfNewer(middle, child->newest, child->newestAge);
-      child->labelLength = static_cast<uint8_t>(child->labelLength - common);
-      std::memmove(child->label(), child->label() + common, child->labelLength);
-      addChild(middle, child);
-      *slot = middle;
-      child = middle;
+      *childPlace = middle;
+      addChild(childPlace, makeNode(child->label() + common, child->labelLength - common,
+                                    child->childCapacity, child));
     }
-    node = child;
+    slot = childPlace;
     at += common;
   }
 
-  NameIndexEntry** link = &node->entries;
+  NameIndexEntry** link = &(*slot)->entries;
   while (*link != nullptr && (*link)->age > age) link = &(*link)->older;
   entry->older = *link;
   *link = entry;

@@ -34,8 +34,12 @@ class NameIndex {
 
  private:
   void* allocate(size_t bytes);
-  NameIndexNode* newNode(const unsigned char* label, size_t length);
-  void addChild(NameIndexNode* parent, NameIndexNode* child);
+  // A node with `label` and room for `capacity` children; with `from`, also its records and
+  // children.
+  NameIndexNode* makeNode(const unsigned char* label, size_t length, size_t capacity,
+                          const NameIndexNode* from);
+  // Adds `child` to the node at `*slot`, which moves when it has no room left.
+  void addChild(NameIndexNode** slot, NameIndexNode* child);
 
   NameIndexNode* root_ = nullptr;
   std::vector<std::unique_ptr<unsigned char[]>> blocks_;
