@@ -19,20 +19,28 @@ struct NameIndexEntry {
 // needs more room is copied whole, and everything a lookup reads sits in one allocation: the
 // node, its label, the first byte of each child's label, then the children.
 struct NameIndexNode {
-  CatRecord* newest;         // the newest record of this subtree, none when it holds none
-  NameIndexEntry* entries;   // the records whose folded name ends here, newest first
+  CatRecord* newest;        // the newest record of this subtree, none when it holds none
+  NameIndexEntry* entries;  // the records whose folded name ends here, newest first
   uint32_t newestAge;
   uint8_t labelLength;
   uint8_t childCount;
   uint8_t childCapacity;
+
+  struct Child {
+    NameIndexNode* node;
+    // The child's newest record while the child has no children: every record below it then
+    // has that record's folded name, so a lookup can finish on the record it returns (which
+    // the caller reads next anyway) without reading the child.
+    CatRecord* leafNewest;
+  };
+
   unsigned char* label() { return reinterpret_cast<unsigned char*>(this + 1); }
   const unsigned char* label() const { return reinterpret_cast<const unsigned char*>(this + 1); }
   const unsigned char* childKeys() const { return label() + labelLength; }
   unsigned char* childKeys() { return label() + labelLength; }
-  NameIndexNode** children() const {
+  Child* children() const {
     auto place = reinterpret_cast<uintptr_t>(childKeys() + childCapacity);
-    return reinterpret_cast<NameIndexNode**>((place + alignof(void*) - 1) &
-                                             ~(alignof(void*) - 1));
+    return reinterpret_cast<Child*>((place + alignof(Child) - 1) & ~(alignof(Child) - 1));
   }
 };
 
@@ -61,18 +69,25 @@ size_t foldName(const CatRecord* cat, unsigned char* key) {
   return length;
 }
 
+using Child = NameIndexNode::Child;
+
 size_t nodeSize(size_t labelLength, size_t capacity) {
   size_t head = sizeof(NameIndexNode) + labelLength + capacity;
-  return ((head + alignof(void*) - 1) & ~(alignof(void*) - 1)) + capacity * sizeof(void*);
+  return ((head + alignof(Child) - 1) & ~(alignof(Child) - 1)) + capacity * sizeof(Child);
 }
 
-// The place of the child whose label begins with `key`, or none.
-NameIndexNode** childSlot(const NameIndexNode* node, unsigned char key) {
+// The child whose label begins with `key`, or none.
+Child* childOf(const NameIndexNode* node, unsigned char key) {
   const unsigned char* keys = node->childKeys();
   for (size_t at = 0; at < node->childCount; ++at) {
     if (keys[at] == key) return node->children() + at;
   }
   return nullptr;
+}
+
+void setChild(Child* place, NameIndexNode* node) {
+  place->node = node;
+  place->leafNewest = node->childCount == 0 ? node->newest : nullptr;
 }
 
 void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age) {
@@ -85,9 +100,9 @@ void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age) {
 void recomputeNewest(NameIndexNode* node) {
   node->newest = nullptr;
   if (node->entries != nullptr) takeIfNewer(node, node->entries->cat, node->entries->age);
-  NameIndexNode** children = node->children();
+  Child* children = node->children();
   for (size_t at = 0; at < node->childCount; ++at) {
-    takeIfNewer(node, children[at]->newest, children[at]->newestAge);
+    takeIfNewer(node, children[at].node->newest, children[at].node->newestAge);
   }
 }
 
@@ -129,7 +144,7 @@ NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, si
     node->entries = from->entries;
     node->childCount = from->childCount;
     std::memcpy(node->childKeys(), from->childKeys(), from->childCount);
-    std::memcpy(node->children(), from->children(), from->childCount * sizeof(void*));
+    std::memcpy(node->children(), from->children(), from->childCount * sizeof(Child));
   }
   return node;
 }
@@ -142,7 +157,7 @@ void NameIndex::addChild(NameIndexNode** slot, NameIndexNode* child) {
     node = *slot = makeNode(node->label(), node->labelLength, capacity, node);
   }
   node->childKeys()[node->childCount] = child->label()[0];
-  node->children()[node->childCount] = child;
+  setChild(node->children() + node->childCount, child);
   ++node->childCount;
 }
 
@@ -152,19 +167,21 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
   auto* entry = new (allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age};
   if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr);
 
+  // `place` is the current node's entry in its parent, none for the root.
+  Child* place = nullptr;
   NameIndexNode** slot = &root_;
-  for (size_t at = 0;;) {
+  for (size_t at = 0; at < length;) {
     takeIfNewer(*slot, cat, age);
-    if (at == length) break;
-    NameIndexNode** childPlace = childSlot(*slot, key[at]);
-    if (childPlace == nullptr) {
+    Child* next = childOf(*slot, key[at]);
+    if (next == nullptr) {
       NameIndexNode* leaf = makeNode(key + at, length - at, 0, nullptr);
       takeIfNewer(leaf, cat, age);
-      addChild(slot, leaf);
       leaf->entries = entry;
+      addChild(slot, leaf);
+      if (place != nullptr) setChild(place, *slot);
       return entry;
     }
-    NameIndexNode* child = *childPlace;
+    NameIndexNode* child = next->node;
     size_t common = 1;
     while (common < child->labelLength && at + common < length &&
            child->label()[common] == key[at + common]) {
@@ -174,18 +191,22 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
       // The name leaves the label part way: the part they share becomes a node of its own.
       NameIndexNode* middle = makeNode(key + at, common, 2, nullptr);
       takeIfNewer(middle, child->newest, child->newestAge);
-      *childPlace = middle;
-      addChild(childPlace, makeNode(child->label() + common, child->labelLength - common,
-                                    child->childCapacity, child));
+      addChild(&middle, makeNode(child->label() + common, child->labelLength - common,
+                                 child->childCapacity, child));
+      setChild(next, middle);
     }
-    slot = childPlace;
+    place = next;
+    slot = &next->node;
     at += common;
   }
 
-  NameIndexEntry** link = &(*slot)->entries;
+  NameIndexNode* node = *slot;
+  takeIfNewer(node, cat, age);
+  NameIndexEntry** link = &node->entries;
   while (*link != nullptr && (*link)->age > age) link = &(*link)->older;
   entry->older = *link;
   *link = entry;
+  if (place != nullptr) setChild(place, node);
   return entry;
 }
 
@@ -195,34 +216,45 @@ void NameIndex::erase(NameIndexEntry* entry) {
   NameIndexNode* path[kNameSize + 1];
   size_t depth = 0;
   path[depth++] = root_;
+  Child* place = nullptr;
   for (size_t at = 0; at < length;) {
-    NameIndexNode* child = *childSlot(path[depth - 1], key[at]);
-    at += child->labelLength;
-    path[depth++] = child;
+    place = childOf(path[depth - 1], key[at]);
+    at += place->node->labelLength;
+    path[depth++] = place->node;
   }
 
-  NameIndexEntry** link = &path[depth - 1]->entries;
+  NameIndexNode* node = path[depth - 1];
+  NameIndexEntry** link = &node->entries;
   while (*link != entry) link = &(*link)->older;
   *link = entry->older;
   // Only the nodes whose newest was this record change, and those are a run from the end.
   while (depth > 0 && path[depth - 1]->newest == entry->cat) recomputeNewest(path[--depth]);
+  if (place != nullptr) setChild(place, node);
 }
 
 CatRecord* NameIndex::findNewest(const char* text) const {
   const NameIndexNode* node = root_;
   if (node == nullptr) return nullptr;
-  for (;;) {
-    unsigned char wanted = fold(*text);
+  for (size_t at = 0;;) {
+    unsigned char wanted = fold(text[at]);
     if (wanted == 0) return node->newest;
-    NameIndexNode** slot = childSlot(node, wanted);
-    if (slot == nullptr) return nullptr;
-    node = *slot;
+    const Child* child = childOf(node, wanted);
+    if (child == nullptr) return nullptr;
+    if (child->leafNewest != nullptr) {
+      // The record's name, folded, is the whole path to the leaf, so it matches up to here.
+      const char* name = child->leafNewest->name;
+      for (++at; text[at] != '\0'; ++at) {
+        if (fold(text[at]) != fold(name[at])) return nullptr;
+      }
+      return child->leafNewest;
+    }
+    node = child->node;
     const unsigned char* label = node->label();
-    ++text;
-    for (size_t at = 1; at < node->labelLength; ++at, ++text) {
-      wanted = fold(*text);
+    ++at;
+    for (size_t inLabel = 1; inLabel < node->labelLength; ++inLabel, ++at) {
+      wanted = fold(text[at]);
       if (wanted == 0) return node->newest;
-      if (wanted != label[at]) return nullptr;
+      if (wanted != label[inLabel]) return nullptr;
     }
   }
 }
