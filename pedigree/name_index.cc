@@ -110,31 +110,39 @@ void recomputeNewest(NameIndexNode* node) {
 
 void NameIndex::clear() {
   root_ = nullptr;
-  blocks_.clear();
-  usedInBlock_ = 0;
+  innerNodes_ = NodeMemory{};
+  leaves_ = NodeMemory{};
+  entries_ = Arena{};
 }
 
-// Memory stays in its block until `clear`: names change rarely, and a node outgrows its place
-// only a few times. A small piece never straddles two cache lines, so reading a leaf is one
-// fetch.
-void* NameIndex::allocate(size_t bytes) {
+// A small piece never straddles two cache lines, so reading a leaf is one fetch.
+void* NameIndex::Arena::allocate(size_t bytes) {
   bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
-  size_t start = usedInBlock_;
+  size_t start = used;
   if (bytes <= kLineSize && start / kLineSize != (start + bytes - 1) / kLineSize) {
     start = (start + kLineSize - 1) & ~(kLineSize - 1);
   }
-  if (blocks_.empty() || start + bytes > kBlockSize) {
-    blocks_.emplace_back(new unsigned char[kBlockSize + kLineSize]);
-    auto base = reinterpret_cast<uintptr_t>(blocks_.back().get());
+  if (blocks.empty() || start + bytes > kBlockSize) {
+    blocks.emplace_back(new unsigned char[kBlockSize + kLineSize]);
+    auto base = reinterpret_cast<uintptr_t>(blocks.back().get());
     start = (kLineSize - base % kLineSize) % kLineSize;
   }
-  usedInBlock_ = start + bytes;
-  return blocks_.back().get() + start;
+  used = start + bytes;
+  return blocks.back().get() + start;
 }
 
 NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, size_t capacity,
                                    const NameIndexNode* from) {
-  auto* node = new (allocate(nodeSize(length, capacity))) NameIndexNode{};
+  size_t words = nodeSize(length, capacity) / sizeof(void*);
+  NodeMemory& memory = capacity == 0 ? leaves_ : innerNodes_;
+  void* place = nullptr;
+  if (words < memory.released.size() && memory.released[words] != nullptr) {
+    place = memory.released[words];
+    memory.released[words] = *static_cast<void**>(place);
+  } else {
+    place = memory.arena.allocate(words * sizeof(void*));
+  }
+  auto* node = new (place) NameIndexNode{};
   node->labelLength = static_cast<uint8_t>(length);
   node->childCapacity = static_cast<uint8_t>(capacity);
   std::memmove(node->label(), label, length);
@@ -149,12 +157,23 @@ NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, si
   return node;
 }
 
+void NameIndex::releaseNode(NameIndexNode* node) {
+  size_t words = nodeSize(node->labelLength, node->childCapacity) / sizeof(void*);
+  NodeMemory& memory = node->childCapacity == 0 ? leaves_ : innerNodes_;
+  if (words >= memory.released.size()) memory.released.resize(words + 1, nullptr);
+  void* place = node;
+  *static_cast<void**>(place) = memory.released[words];
+  memory.released[words] = place;
+}
+
 void NameIndex::addChild(NameIndexNode** slot, NameIndexNode* child) {
   NameIndexNode* node = *slot;
   if (node->childCount == node->childCapacity) {
     size_t capacity = node->childCapacity == 0 ? 2 : node->childCapacity * 2;
     if (capacity > kMostChildren) capacity = kMostChildren;
-    node = *slot = makeNode(node->label(), node->labelLength, capacity, node);
+    *slot = makeNode(node->label(), node->labelLength, capacity, node);
+    releaseNode(node);
+    node = *slot;
   }
   node->childKeys()[node->childCount] = child->label()[0];
   setChild(node->children() + node->childCount, child);
@@ -164,7 +183,7 @@ void NameIndex::addChild(NameIndexNode** slot, NameIndexNode* child) {
 NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
   unsigned char key[kNameSize];
   size_t length = foldName(cat, key);
-  auto* entry = new (allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age};
+  auto* entry = new (entries_.allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age};
   if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr);
 
   // `place` is the current node's entry in its parent, none for the root.
@@ -193,6 +212,7 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
       takeIfNewer(middle, child->newest, child->newestAge);
       addChild(&middle, makeNode(child->label() + common, child->labelLength - common,
                                  child->childCapacity, child));
+      releaseNode(child);
       setChild(next, middle);
     }
     place = next;

@@ -33,17 +33,31 @@ class NameIndex {
   CatRecord* findNewest(const char* text) const;
 
  private:
-  void* allocate(size_t bytes);
+  // Memory handed out in order and released only by `clear`.
+  struct Arena {
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    size_t used = 0;
+    void* allocate(size_t bytes);
+  };
+  // Nodes with room for children and leaves come from apart, so the nodes a lookup walks
+  // through lie close together; the memory of a node that was copied is used again.
+  struct NodeMemory {
+    Arena arena;
+    std::vector<void*> released;  // by size in words, each a list through its first word
+  };
+
   // A node with `label` and room for `capacity` children; with `from`, also its records and
   // children.
   NameIndexNode* makeNode(const unsigned char* label, size_t length, size_t capacity,
                           const NameIndexNode* from);
+  void releaseNode(NameIndexNode* node);
   // Adds `child` to the node at `*slot`, which moves when it has no room left.
   void addChild(NameIndexNode** slot, NameIndexNode* child);
 
   NameIndexNode* root_ = nullptr;
-  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-  size_t usedInBlock_ = 0;
+  NodeMemory innerNodes_;
+  NodeMemory leaves_;
+  Arena entries_;
 };
 
 #endif  // LYNXVALE_PEDIGREE_NAME_INDEX_H_
