@@ -263,12 +263,18 @@ CatRecord* NameIndex::findNewest(const char* text) const {
     if (child->leafNewest != nullptr) {
       // The record's name, folded, is the whole path to the leaf, so it matches up to here.
       const char* name = child->leafNewest->name;
+      // The caller reads the first fields of the record it gets; fetch them beside the name.
+      __builtin_prefetch(child->leafNewest);
       for (++at; text[at] != '\0'; ++at) {
         if (fold(text[at]) != fold(name[at])) return nullptr;
       }
       return child->leafNewest;
     }
     node = child->node;
+    // The children lie past the first line of a larger node; asking for them now overlaps
+    // their fetch with that of the first line.
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + kLineSize);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + 2 * kLineSize);
     const unsigned char* label = node->label();
     ++at;
     for (size_t inLabel = 1; inLabel < node->labelLength; ++inLabel, ++at) {
