@@ -115,7 +115,7 @@ void NameIndex::clear() {
   entries_ = Arena{};
 }
 
-// A small piece never straddles two cache lines, so reading a leaf is one fetch.
+// A small piece never straddles two cache lines, so it comes in one fetch.
 void* NameIndex::Arena::allocate(size_t bytes) {
   bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
   size_t start = used;

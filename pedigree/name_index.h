@@ -22,7 +22,8 @@ class NameIndex {
   void clear();
 
   // Adds `cat` under its name as it stands now. `age` orders records: a higher age is newer.
-  // Returns the entry, which the caller keeps for `erase`.
+  // Returns the entry, which the caller keeps for `erase`. Until then the name may change only
+  // to one that folds the same: lookups finish by comparing with the name itself.
   NameIndexEntry* insert(CatRecord* cat, uint32_t age);
 
   // REQUIRES: `entry` came from `insert` and was not erased; the record's name has not changed
