@@ -27,7 +27,7 @@ namespace {
 // A record with what the index needs to find it again when its name changes.
 struct CatEntry {
   CatRecord record;  // first, so a record of the database is also its entry
-  NameIndexNode* indexNode = nullptr;
+  NameIndexEntry* indexEntry = nullptr;
   uint32_t age = 0;
 };
 static_assert(std::is_standard_layout_v<CatEntry>);
@@ -109,7 +109,7 @@ CatEntry* allocateEntry() {
 
 CatRecord* allocateCat() {
   CatEntry* entry = allocateEntry();
-  entry->indexNode = store.names.insert(&entry->record, entry->age);
+  entry->indexEntry = store.names.insert(&entry->record, entry->age);
   return &entry->record;
 }
 
@@ -126,7 +126,7 @@ CatRecord* newCatNamed(const char* name) {
   copyCut(cat->breed, sizeof cat->breed, "NA");
   copyCut(cat->registration, sizeof cat->registration, "None");
   copyCut(cat->name, sizeof cat->name, name);
-  entry->indexNode = store.names.insert(cat, entry->age);
+  entry->indexEntry = store.names.insert(cat, entry->age);
   return cat;
 }
 
@@ -143,9 +143,9 @@ void renameCat(CatRecord* cat, const char* name) {
     std::memcpy(cat->name, cut, sizeof cut);
     return;
   }
-  store.names.erase(entry->indexNode);
+  store.names.erase(entry->indexEntry);
   std::memcpy(cat->name, cut, sizeof cut);
-  entry->indexNode = store.names.insert(cat, entry->age);
+  entry->indexEntry = store.names.insert(cat, entry->age);
 }
 
 void showCat(const CatRecord* cat) {

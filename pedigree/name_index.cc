@@ -1,5 +1,5 @@
-// The index of cat names: a treap ordered by folded name and age, each node carrying the
-// newest record of its subtree, threaded in order and hashed by exact name.
+// The index of cat names: a radix tree of folded names whose nodes carry the newest record
+// below them.
 #include "pedigree/name_index.h"
 
 #include <cstring>
@@ -8,25 +8,49 @@
 #include "myio/chars.h"
 #include "pedigree/database.h"
 
-struct NameIndexNode {
-  NameIndexNode* left;
-  NameIndexNode* right;
-  NameIndexNode* newest;    // the node of the newest record in this subtree
-  NameIndexNode* previous;  // neighbours in the order of the tree
-  NameIndexNode* following;
+struct NameIndexEntry {
   CatRecord* cat;
+  NameIndexEntry* older;  // the next older record of the same folded name
   uint32_t age;
-  uint32_t priority;
-  uint32_t hash;
-  // The folded name follows the node in the same allocation, so a descent touches one place.
-  const unsigned char* key() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+};
+
+// A node's label is the run of bytes between its parent and it; the first byte tells the
+// children of one parent apart. Nothing outside the tree points at a node, so a node that
+// needs more room is copied whole, and everything a lookup reads sits in one allocation: the
+// node, its label, the first byte of each child's label, then the children.
+struct NameIndexNode {
+  CatRecord* newest;        // the newest record of this subtree, none when it holds none
+  NameIndexEntry* entries;  // the records whose folded name ends here, newest first
+  uint32_t newestAge;
+  uint8_t labelLength;
+  uint8_t childCount;
+  uint8_t childCapacity;
+
+  struct Child {
+    NameIndexNode* node;
+    // The child's newest record while the child has no children: every record below it then
+    // has that record's folded name, so a lookup can finish on the record it returns (which
+    // the caller reads next anyway) without reading the child.
+    CatRecord* leafNewest;
+  };
+
+  unsigned char* label() { return reinterpret_cast<unsigned char*>(this + 1); }
+  const unsigned char* label() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+  const unsigned char* childKeys() const { return label() + labelLength; }
+  unsigned char* childKeys() { return label() + labelLength; }
+  Child* children() const {
+    auto place = reinterpret_cast<uintptr_t>(childKeys() + childCapacity);
+    return reinterpret_cast<Child*>((place + alignof(Child) - 1) & ~(alignof(Child) - 1));
+  }
 };
 
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
-constexpr size_t kLongestName = 512;
 constexpr size_t kLineSize = 64;
+constexpr size_t kNameSize = sizeof CatRecord::name;
+// Children differ in their first byte, which is never 0.
+constexpr size_t kMostChildren = 255;
 
 struct FoldTable {
   unsigned char folded[256];
@@ -38,318 +62,225 @@ const FoldTable kFold;
 
 unsigned char fold(char c) { return kFold.folded[static_cast<unsigned char>(c)]; }
 
-// A well-mixed priority from the age keeps the tree balanced whatever order names come in.
-uint32_t priorityOf(uint32_t age) {
-  uint32_t x = age * 0x9E3779B9u + 0x7F4A7C15u;
-  x ^= x >> 16;
-  x *= 0x85EBCA6Bu;
-  x ^= x >> 13;
-  x *= 0xC2B2AE35u;
-  x ^= x >> 16;
-  return x;
+// Folding never gives 0 for another byte, so the folded name ends where the name does.
+size_t foldName(const CatRecord* cat, unsigned char* key) {
+  size_t length = 0;
+  for (; cat->name[length] != '\0'; ++length) key[length] = fold(cat->name[length]);
+  return length;
 }
 
-uint32_t hashOf(const unsigned char* key) {
-  uint32_t hash = 2166136261u;
-  for (; *key != 0; ++key) hash = (hash ^ *key) * 16777619u;
-  return hash;
+using Child = NameIndexNode::Child;
+
+size_t nodeSize(size_t labelLength, size_t capacity) {
+  size_t head = sizeof(NameIndexNode) + labelLength + capacity;
+  return ((head + alignof(Child) - 1) & ~(alignof(Child) - 1)) + capacity * sizeof(Child);
 }
 
-bool sameKey(const NameIndexNode* node, const unsigned char* key, uint32_t hash) {
-  return node->hash == hash && std::strcmp(reinterpret_cast<const char*>(node->key()),
-                                           reinterpret_cast<const char*>(key)) == 0;
+// The child whose label begins with `key`, or none.
+Child* childOf(const NameIndexNode* node, unsigned char key) {
+  const unsigned char* keys = node->childKeys();
+  for (size_t at = 0; at < node->childCount; ++at) {
+    if (keys[at] == key) return node->children() + at;
+  }
+  return nullptr;
 }
 
-// Order of the tree: folded names byte by byte (a name that ends first is smaller), then age.
-bool precedes(const NameIndexNode* a, const NameIndexNode* b) {
-  int order =
-      std::strcmp(reinterpret_cast<const char*>(a->key()), reinterpret_cast<const char*>(b->key()));
-  if (order != 0) return order < 0;
-  return a->age < b->age;
+void setChild(Child* place, NameIndexNode* node) {
+  place->node = node;
+  place->leafNewest = node->childCount == 0 ? node->newest : nullptr;
 }
 
-// Where a name stands against the names that begin with `text`: below them (-1), among them
-// (0) or above them (1). Those names are one contiguous run of the tree's order.
-int compareWithPrefix(const NameIndexNode* node, const char* text) {
-  const unsigned char* key = node->key();
-  for (size_t at = 0;; ++at) {
-    unsigned char wanted = fold(text[at]);
-    if (wanted == 0) return 0;
-    if (key[at] != wanted) return key[at] < wanted ? -1 : 1;
+void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age) {
+  if (cat != nullptr && (node->newest == nullptr || age > node->newestAge)) {
+    node->newest = cat;
+    node->newestAge = age;
   }
 }
 
-bool beginsWith(const NameIndexNode* node, const char* text) {
-  return compareWithPrefix(node, text) == 0;
-}
-
-// The first node of `tree` that does not precede `node`.
-NameIndexNode* firstNotBefore(NameIndexNode* tree, const NameIndexNode* node) {
-  NameIndexNode* found = nullptr;
-  while (tree != nullptr) {
-    if (precedes(tree, node)) {
-      tree = tree->right;
-    } else {
-      found = tree;
-      tree = tree->left;
-    }
+void recomputeNewest(NameIndexNode* node) {
+  node->newest = nullptr;
+  if (node->entries != nullptr) takeIfNewer(node, node->entries->cat, node->entries->age);
+  Child* children = node->children();
+  for (size_t at = 0; at < node->childCount; ++at) {
+    takeIfNewer(node, children[at].node->newest, children[at].node->newestAge);
   }
-  return found;
-}
-
-// The first node of `tree` whose name is not below the names that begin with `text`.
-NameIndexNode* firstNotBelow(NameIndexNode* tree, const char* text) {
-  NameIndexNode* found = nullptr;
-  while (tree != nullptr) {
-    if (compareWithPrefix(tree, text) < 0) {
-      tree = tree->right;
-    } else {
-      found = tree;
-      tree = tree->left;
-    }
-  }
-  return found;
-}
-
-NameIndexNode* newer(NameIndexNode* a, NameIndexNode* b) {
-  if (a == nullptr) return b;
-  if (b == nullptr) return a;
-  return a->age > b->age ? a : b;
-}
-
-NameIndexNode* newestOf(NameIndexNode* node) { return node == nullptr ? nullptr : node->newest; }
-
-void refresh(NameIndexNode* node) {
-  node->newest = newer(node, newer(newestOf(node->left), newestOf(node->right)));
-}
-
-// Splits `tree` into the nodes that precede `pivot` and the others.
-void split(NameIndexNode* tree, const NameIndexNode* pivot, NameIndexNode** below,
-           NameIndexNode** above) {
-  if (tree == nullptr) {
-    *below = *above = nullptr;
-  } else if (precedes(tree, pivot)) {
-    split(tree->right, pivot, &tree->right, above);
-    refresh(tree);
-    *below = tree;
-  } else {
-    split(tree->left, pivot, below, &tree->left);
-    refresh(tree);
-    *above = tree;
-  }
-}
-
-NameIndexNode* merge(NameIndexNode* below, NameIndexNode* above) {
-  if (below == nullptr) return above;
-  if (above == nullptr) return below;
-  if (below->priority > above->priority) {
-    below->right = merge(below->right, above);
-    refresh(below);
-    return below;
-  }
-  above->left = merge(below, above->left);
-  refresh(above);
-  return above;
-}
-
-NameIndexNode* insertNode(NameIndexNode* tree, NameIndexNode* node) {
-  if (tree == nullptr) return node;
-  if (node->priority > tree->priority) {
-    split(tree, node, &node->left, &node->right);
-    refresh(node);
-    return node;
-  }
-  if (precedes(node, tree)) {
-    tree->left = insertNode(tree->left, node);
-  } else {
-    tree->right = insertNode(tree->right, node);
-  }
-  // Adding a node changes a subtree's newest only to that node; no other child need be read.
-  tree->newest = newer(tree->newest, node);
-  return tree;
-}
-
-NameIndexNode* eraseNode(NameIndexNode* tree, const NameIndexNode* node) {
-  if (tree == nullptr) return nullptr;
-  if (tree == node) return merge(tree->left, tree->right);
-  if (precedes(node, tree)) {
-    tree->left = eraseNode(tree->left, node);
-  } else {
-    tree->right = eraseNode(tree->right, node);
-  }
-  refresh(tree);
-  return tree;
-}
-
-// The newest node among those of `tree` that begin with `text`, knowing that every node of
-// `tree` lies at or below the end of that run.
-NameIndexNode* newestFromStart(NameIndexNode* tree, const char* text) {
-  NameIndexNode* best = nullptr;
-  while (tree != nullptr) {
-    if (compareWithPrefix(tree, text) < 0) {
-      tree = tree->right;
-    } else {
-      best = newer(best, newer(tree, newestOf(tree->right)));
-      tree = tree->left;
-    }
-  }
-  return best;
-}
-
-// The same, knowing that every node of `tree` lies at or above the start of the run.
-NameIndexNode* newestToEnd(NameIndexNode* tree, const char* text) {
-  NameIndexNode* best = nullptr;
-  while (tree != nullptr) {
-    if (compareWithPrefix(tree, text) > 0) {
-      tree = tree->left;
-    } else {
-      best = newer(best, newer(tree, newestOf(tree->left)));
-      tree = tree->right;
-    }
-  }
-  return best;
 }
 
 }  // namespace
 
 void NameIndex::clear() {
   root_ = nullptr;
-  last_ = nullptr;
-  table_.clear();
-  tableCount_ = 0;
-  blocks_.clear();
-  usedInBlock_ = 0;
+  innerNodes_ = NodeMemory{};
+  leaves_ = NodeMemory{};
+  entries_ = Arena{};
 }
 
-void* NameIndex::allocate(size_t bytes) {
-  // Whole cache lines, so a node and the start of its name come in one fetch.
-  bytes = (bytes + kLineSize - 1) & ~(kLineSize - 1);
-  if (blocks_.empty() || usedInBlock_ + bytes > kBlockSize + kLineSize) {
-    blocks_.emplace_back(new unsigned char[kBlockSize + kLineSize]);
-    auto start = reinterpret_cast<uintptr_t>(blocks_.back().get());
-    usedInBlock_ = (kLineSize - start % kLineSize) % kLineSize;
+// A small piece never straddles two cache lines, so it comes in one fetch.
+void* NameIndex::Arena::allocate(size_t bytes) {
+  bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+  size_t start = used;
+  if (bytes <= kLineSize && start / kLineSize != (start + bytes - 1) / kLineSize) {
+    start = (start + kLineSize - 1) & ~(kLineSize - 1);
   }
-  void* place = blocks_.back().get() + usedInBlock_;
-  usedInBlock_ += bytes;
-  return place;
+  if (blocks.empty() || start + bytes > kBlockSize) {
+    blocks.emplace_back(new unsigned char[kBlockSize + kLineSize]);
+    auto base = reinterpret_cast<uintptr_t>(blocks.back().get());
+    start = (kLineSize - base % kLineSize) % kLineSize;
+  }
+  used = start + bytes;
+  return blocks.back().get() + start;
 }
 
-NameIndexNode* NameIndex::insert(CatRecord* cat, uint32_t age) {
-  size_t length = std::strlen(cat->name);
-  auto* node = new (allocate(sizeof(NameIndexNode) + length + 1)) NameIndexNode{};
-  auto* key = reinterpret_cast<unsigned char*>(node + 1);
-  for (size_t at = 0; at < length; ++at) key[at] = fold(cat->name[at]);
-  key[length] = 0;
-  node->newest = node;
-  node->cat = cat;
-  node->age = age;
-  node->priority = priorityOf(age);
-  node->hash = hashOf(key);
-
-  NameIndexNode* following = firstNotBefore(root_, node);
-  NameIndexNode* previous = following != nullptr ? following->previous : last_;
-  node->following = following;
-  node->previous = previous;
-  (following != nullptr ? following->previous : last_) = node;
-  if (previous != nullptr) previous->following = node;
-  root_ = insertNode(root_, node);
-
-  if ((tableCount_ + 1) * 2 > table_.size()) growTable();
-  size_t slot = slotOf(key, node->hash);
-  if (table_[slot].node == nullptr) {
-    table_[slot] = Slot{node, node->hash};
-    ++tableCount_;
-  } else if (table_[slot].node->age < age) {
-    table_[slot].node = node;
+NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, size_t capacity,
+                                   const NameIndexNode* from) {
+  size_t words = nodeSize(length, capacity) / sizeof(void*);
+  NodeMemory& memory = capacity == 0 ? leaves_ : innerNodes_;
+  void* place = nullptr;
+  if (words < memory.released.size() && memory.released[words] != nullptr) {
+    place = memory.released[words];
+    memory.released[words] = *static_cast<void**>(place);
+  } else {
+    place = memory.arena.allocate(words * sizeof(void*));
+  }
+  auto* node = new (place) NameIndexNode{};
+  node->labelLength = static_cast<uint8_t>(length);
+  node->childCapacity = static_cast<uint8_t>(capacity);
+  std::memmove(node->label(), label, length);
+  if (from != nullptr) {
+    node->newest = from->newest;
+    node->newestAge = from->newestAge;
+    node->entries = from->entries;
+    node->childCount = from->childCount;
+    std::memcpy(node->childKeys(), from->childKeys(), from->childCount);
+    std::memcpy(node->children(), from->children(), from->childCount * sizeof(Child));
   }
   return node;
 }
 
-// The node's memory stays in its block until `clear`: names change rarely.
-void NameIndex::erase(NameIndexNode* node) {
-  size_t slot = slotOf(node->key(), node->hash);
-  if (table_[slot].node == node) {
-    // Nodes of one name are ordered by age, so the next newest of the name comes just before.
-    NameIndexNode* previous = node->previous;
-    if (previous != nullptr && sameKey(previous, node->key(), node->hash)) {
-      table_[slot].node = previous;
-    } else {
-      removeSlot(slot);
+void NameIndex::releaseNode(NameIndexNode* node) {
+  size_t words = nodeSize(node->labelLength, node->childCapacity) / sizeof(void*);
+  NodeMemory& memory = node->childCapacity == 0 ? leaves_ : innerNodes_;
+  if (words >= memory.released.size()) memory.released.resize(words + 1, nullptr);
+  void* place = node;
+  *static_cast<void**>(place) = memory.released[words];
+  memory.released[words] = place;
+}
+
+void NameIndex::addChild(NameIndexNode** slot, NameIndexNode* child) {
+  NameIndexNode* node = *slot;
+  if (node->childCount == node->childCapacity) {
+    size_t capacity = node->childCapacity == 0 ? 2 : node->childCapacity * 2;
+    if (capacity > kMostChildren) capacity = kMostChildren;
+    *slot = makeNode(node->label(), node->labelLength, capacity, node);
+    releaseNode(node);
+    node = *slot;
+  }
+  node->childKeys()[node->childCount] = child->label()[0];
+  setChild(node->children() + node->childCount, child);
+  ++node->childCount;
+}
+
+NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
+  unsigned char key[kNameSize];
+  size_t length = foldName(cat, key);
+  auto* entry = new (entries_.allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age};
+  if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr);
+
+  // `place` is the current node's entry in its parent, none for the root.
+  Child* place = nullptr;
+  NameIndexNode** slot = &root_;
+  for (size_t at = 0; at < length;) {
+    takeIfNewer(*slot, cat, age);
+    Child* next = childOf(*slot, key[at]);
+    if (next == nullptr) {
+      NameIndexNode* leaf = makeNode(key + at, length - at, 0, nullptr);
+      takeIfNewer(leaf, cat, age);
+      leaf->entries = entry;
+      addChild(slot, leaf);
+      if (place != nullptr) setChild(place, *slot);
+      return entry;
     }
-  }
-  if (node->previous != nullptr) node->previous->following = node->following;
-  (node->following != nullptr ? node->following->previous : last_) = node->previous;
-  root_ = eraseNode(root_, node);
-}
-
-size_t NameIndex::slotOf(const unsigned char* key, uint32_t hash) const {
-  size_t mask = table_.size() - 1;
-  size_t slot = hash & mask;
-  while (table_[slot].node != nullptr &&
-         (table_[slot].hash != hash || !sameKey(table_[slot].node, key, hash))) {
-    slot = (slot + 1) & mask;
-  }
-  return slot;
-}
-
-void NameIndex::growTable() {
-  std::vector<Slot> old(table_.empty() ? 64 : table_.size() * 2, Slot{nullptr, 0});
-  old.swap(table_);
-  size_t mask = table_.size() - 1;
-  for (const Slot& entry : old) {
-    if (entry.node == nullptr) continue;
-    size_t slot = entry.hash & mask;
-    while (table_[slot].node != nullptr) slot = (slot + 1) & mask;
-    table_[slot] = entry;
-  }
-}
-
-// Empties `slot` and moves later entries of its probe run back, so no lookup stops short.
-void NameIndex::removeSlot(size_t slot) {
-  size_t mask = table_.size() - 1;
-  for (size_t next = (slot + 1) & mask; table_[next].node != nullptr; next = (next + 1) & mask) {
-    size_t home = table_[next].hash & mask;
-    bool stays = slot < next ? (home > slot && home <= next) : (home > slot || home <= next);
-    if (!stays) {
-      table_[slot] = table_[next];
-      slot = next;
+    NameIndexNode* child = next->node;
+    size_t common = 1;
+    while (common < child->labelLength && at + common < length &&
+           child->label()[common] == key[at + common]) {
+      ++common;
     }
+    if (common < child->labelLength) {
+      // The name leaves the label part way: the part they share becomes a node of its own.
+      NameIndexNode* middle = makeNode(key + at, common, 2, nullptr);
+      takeIfNewer(middle, child->newest, child->newestAge);
+      addChild(&middle, makeNode(child->label() + common, child->labelLength - common,
+                                 child->childCapacity, child));
+      releaseNode(child);
+      setChild(next, middle);
+    }
+    place = next;
+    slot = &next->node;
+    at += common;
   }
-  table_[slot] = Slot{nullptr, 0};
-  --tableCount_;
+
+  NameIndexNode* node = *slot;
+  takeIfNewer(node, cat, age);
+  NameIndexEntry** link = &node->entries;
+  while (*link != nullptr && (*link)->age > age) link = &(*link)->older;
+  entry->older = *link;
+  *link = entry;
+  if (place != nullptr) setChild(place, node);
+  return entry;
+}
+
+void NameIndex::erase(NameIndexEntry* entry) {
+  unsigned char key[kNameSize];
+  size_t length = foldName(entry->cat, key);
+  NameIndexNode* path[kNameSize + 1];
+  size_t depth = 0;
+  path[depth++] = root_;
+  Child* place = nullptr;
+  for (size_t at = 0; at < length;) {
+    place = childOf(path[depth - 1], key[at]);
+    at += place->node->labelLength;
+    path[depth++] = place->node;
+  }
+
+  NameIndexNode* node = path[depth - 1];
+  NameIndexEntry** link = &node->entries;
+  while (*link != entry) link = &(*link)->older;
+  *link = entry->older;
+  // Only the nodes whose newest was this record change, and those are a run from the end.
+  while (depth > 0 && path[depth - 1]->newest == entry->cat) recomputeNewest(path[--depth]);
+  if (place != nullptr) setChild(place, node);
 }
 
 CatRecord* NameIndex::findNewest(const char* text) const {
-  if (root_ == nullptr) return nullptr;
-  unsigned char key[kLongestName];
-  size_t length = 0;
-  while (text[length] != '\0' && length + 1 < kLongestName) {
-    key[length] = fold(text[length]);
-    ++length;
-  }
-  if (text[length] == '\0' && length > 0) {
-    key[length] = 0;
-    NameIndexNode* exact = table_[slotOf(key, hashOf(key))].node;
-    if (exact != nullptr) {
-      // The newest of a name is the last of its run; longer names that begin with it follow.
-      if (exact->following == nullptr || !beginsWith(exact->following, text)) return exact->cat;
-    } else {
-      NameIndexNode* first = firstNotBelow(root_, text);
-      if (first == nullptr || !beginsWith(first, text)) return nullptr;
+  const NameIndexNode* node = root_;
+  if (node == nullptr) return nullptr;
+  for (size_t at = 0;;) {
+    unsigned char wanted = fold(text[at]);
+    if (wanted == 0) return node->newest;
+    const Child* child = childOf(node, wanted);
+    if (child == nullptr) return nullptr;
+    if (child->leafNewest != nullptr) {
+      // The record's name, folded, is the whole path to the leaf, so it matches up to here.
+      const char* name = child->leafNewest->name;
+      // The caller reads the first fields of the record it gets; fetch them beside the name.
+      __builtin_prefetch(child->leafNewest);
+      for (++at; text[at] != '\0'; ++at) {
+        if (fold(text[at]) != fold(name[at])) return nullptr;
+      }
+      return child->leafNewest;
+    }
+    node = child->node;
+    // The children lie past the first line of a larger node; asking for them now overlaps
+    // their fetch with that of the first line.
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + kLineSize);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + 2 * kLineSize);
+    const unsigned char* label = node->label();
+    ++at;
+    for (size_t inLabel = 1; inLabel < node->labelLength; ++inLabel, ++at) {
+      wanted = fold(text[at]);
+      if (wanted == 0) return node->newest;
+      if (wanted != label[inLabel]) return nullptr;
     }
   }
-  NameIndexNode* tree = root_;
-  while (tree != nullptr) {
-    int place = compareWithPrefix(tree, text);
-    if (place < 0) {
-      tree = tree->right;
-    } else if (place > 0) {
-      tree = tree->left;
-    } else {
-      NameIndexNode* best =
-          newer(tree, newer(newestFromStart(tree->left, text), newestToEnd(tree->right, text)));
-      return best->cat;
-    }
-  }
-  return nullptr;
 }

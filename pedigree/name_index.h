@@ -9,48 +9,56 @@
 #include <vector>
 
 struct CatRecord;
+struct NameIndexEntry;
 struct NameIndexNode;
 
-// Records are kept in the order of their folded names, in a tree whose subtrees know their
-// newest record and in a list through that order. A hash table gives the newest record of each
-// exact folded name, so the usual lookup (a whole name) touches a few places: the table, and
-// the next name in order, which tells whether a longer name begins with the text. The index
-// owns its nodes; the records stay the database's.
+// Folded names are kept in a radix tree: each node stands for the names that begin with the
+// bytes on its path and knows the newest record among them, so a lookup reads only as many
+// nodes as the text has branching points. The index owns its nodes and entries; the records
+// stay the database's.
 class NameIndex {
  public:
   // Forgets every record and releases every node.
   void clear();
 
   // Adds `cat` under its name as it stands now. `age` orders records: a higher age is newer.
-  // Returns the node, which the caller keeps for `erase`.
-  NameIndexNode* insert(CatRecord* cat, uint32_t age);
+  // Returns the entry, which the caller keeps for `erase`. Until then the name may change only
+  // to one that folds the same: lookups finish by comparing with the name itself.
+  NameIndexEntry* insert(CatRecord* cat, uint32_t age);
 
-  // REQUIRES: `node` came from `insert` and was not erased; the record's name has not changed
+  // REQUIRES: `entry` came from `insert` and was not erased; the record's name has not changed
   // since.
-  void erase(NameIndexNode* node);
+  void erase(NameIndexEntry* entry);
 
   // The newest record whose folded name begins with the folded `text`, or none.
   CatRecord* findNewest(const char* text) const;
 
  private:
-  void* allocate(size_t bytes);
-  // The slot of the table that holds the newest node with exactly the folded `key`, or the
-  // empty slot where it would go.
-  size_t slotOf(const unsigned char* key, uint32_t hash) const;
-  void growTable();
-  void removeSlot(size_t slot);
+  // Memory handed out in order and released only by `clear`.
+  struct Arena {
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    size_t used = 0;
+    void* allocate(size_t bytes);
+  };
+  // Nodes with room for children and leaves come from apart, so the nodes a lookup walks
+  // through lie close together; the memory of a node that was copied is used again.
+  struct NodeMemory {
+    Arena arena;
+    std::vector<void*> released;  // by size in words, each a list through its first word
+  };
+
+  // A node with `label` and room for `capacity` children; with `from`, also its records and
+  // children.
+  NameIndexNode* makeNode(const unsigned char* label, size_t length, size_t capacity,
+                          const NameIndexNode* from);
+  void releaseNode(NameIndexNode* node);
+  // Adds `child` to the node at `*slot`, which moves when it has no room left.
+  void addChild(NameIndexNode** slot, NameIndexNode* child);
 
   NameIndexNode* root_ = nullptr;
-  NameIndexNode* last_ = nullptr;  // the node of the greatest name
-  // Each slot keeps the hash beside the node, so a probe of another name reads no node.
-  struct Slot {
-    NameIndexNode* node;
-    uint32_t hash;
-  };
-  std::vector<Slot> table_;
-  size_t tableCount_ = 0;
-  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-  size_t usedInBlock_ = 0;
+  NodeMemory innerNodes_;
+  NodeMemory leaves_;
+  Arena entries_;
 };
 
 #endif  // LYNXVALE_PEDIGREE_NAME_INDEX_H_

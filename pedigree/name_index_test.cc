@@ -23,11 +23,15 @@ CatRecord* walkFind(const char* text) {
 }
 
 // Short names over a few letters, so that names share beginnings, differ only in case or
-// underscores, and repeat.
+// underscores, and repeat. Now and then a long one, which shares a long run with the others
+// and may be cut to the name field, or be a text longer than any name.
 std::string randomName(std::mt19937& random) {
   static const char kLetters[] = "aAbB_ c";
-  std::string name(random() % 5, ' ');
-  for (char& c : name) c = kLetters[random() % (sizeof kLetters - 1)];
+  std::string name(random() % 8 == 0 ? 120 + random() % 16 : random() % 5, 'a');
+  size_t varied = name.size() > 4 ? 4 + random() % 12 : name.size();
+  for (size_t at = name.size() - varied; at < name.size(); ++at) {
+    name[at] = kLetters[random() % (sizeof kLetters - 1)];
+  }
   return name;
 }
 
@@ -66,7 +70,7 @@ TEST(NameIndex, ClearForgetsEverything) {
   initDatabase();
   NameIndex index;
   EXPECT_EQ(index.findNewest(""), nullptr);
-  NameIndexNode* sire = index.insert(catDatabase.UnknownSire, 1);
+  NameIndexEntry* sire = index.insert(catDatabase.UnknownSire, 1);
   index.insert(catDatabase.UnknownDam, 0);
   EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownSire);
   index.erase(sire);
