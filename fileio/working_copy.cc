@@ -79,14 +79,17 @@ bool makeWorkingFile(const char* templateName, uint32_t size, const char* docume
   close(source);
   void* mapped = MAP_FAILED;
   if (copied) mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, target, 0);
-  if (mapped == MAP_FAILED) {
+  // Making every page writable at once spares a fault per page, and a file system that cannot
+  // take the writes (no room left) says so here instead of with a signal during the expansion.
+  // An older kernel without the advice refuses it, which changes nothing else.
+  bool writable =
+      mapped != MAP_FAILED && (madvise(mapped, size, MADV_POPULATE_WRITE) == 0 || errno == EINVAL);
+  if (!writable) {
+    if (mapped != MAP_FAILED) munmap(mapped, size);
     close(target);
     discardWorkingCopy();
     return false;
   }
-  // Every page is written, so making them all writable at once spares a fault per page. An
-  // older kernel refuses the advice, which changes nothing else.
-  madvise(mapped, size, MADV_POPULATE_WRITE);
   copy.bytes = LoadedFile{static_cast<unsigned char*>(mapped), size};
   copy.descriptor = target;
   copy.workingPath = path;
