@@ -103,10 +103,10 @@ class Reader {
     CatRecord& cat = *current_;
     switch (keyword) {
       case kMale:
-        cat.sex = kCertain;
+        setCatSex(&cat, kCertain);
         return;
       case kFemale:
-        cat.sex = 0;
+        setCatSex(&cat, 0);
         return;
       case kShow:
         showCat(&cat);
@@ -190,18 +190,20 @@ class Reader {
   void linkParent(const char* statement, const char* value, bool isSire) {
     if (!isName(value)) return;
     CatRecord& cat = *current_;
-    CatRecord* parent = findCat(value);
-    if (parent == nullptr) {
+    // The parent's record is likely far from the cache; the index gives all that is needed.
+    FoundCat parent = findCatWithSex(value);
+    if (parent.cat == nullptr) {
       if (!quietMode) {
         pf("\n");
         pf(isSire ? "Unrecognised Sire (%s) for %s" : "Unrecognised Dam (%s) for %s", value,
            cat.name);
         pf("\n");
       }
-      parent = isSire ? catDatabase.UnknownSire : catDatabase.UnknownDam;
+      parent.cat = isSire ? catDatabase.UnknownSire : catDatabase.UnknownDam;
+      parent.sex = parent.cat->sex;
     }
-    (isSire ? cat.sire : cat.dam) = parent;
-    if (parent->sex != (isSire ? kCertain : 0)) {
+    (isSire ? cat.sire : cat.dam) = parent.cat;
+    if (parent.sex != (isSire ? kCertain : 0)) {
       pf("\n");
       pf(isSire ? "\nSire (%s) for %s has wrong sex" : "\nDam (%s) for %s has wrong sex", statement,
          cat.name);

@@ -78,8 +78,8 @@ void initDatabase() {
     sentinel->merits = 0;
     copyCut(sentinel->registration, sizeof sentinel->registration, "------");
   }
-  sire->sex = kCertain;
-  dam->sex = 0;
+  setCatSex(sire, kCertain);
+  setCatSex(dam, 0);
   renameCat(sire, "Unknown Sire");
   renameCat(dam, "Unknown Dam");
 }
@@ -120,6 +120,7 @@ CatRecord* newCatNamed(const char* name) {
   CatRecord* cat = &entry->record;
   cat->sire = catDatabase.UnknownSire;
   cat->dam = catDatabase.UnknownDam;
+  // The record is not in the index yet, which takes the sex from it.
   cat->sex = kNotStated;
   cat->merits = 0;
   copyCut(cat->dateOfBirth, sizeof cat->dateOfBirth, "Unknown");
@@ -130,9 +131,16 @@ CatRecord* newCatNamed(const char* name) {
   return cat;
 }
 
-CatRecord* findCat(const char* text) {
-  if (text == nullptr) return nullptr;
+CatRecord* findCat(const char* text) { return findCatWithSex(text).cat; }
+
+FoundCat findCatWithSex(const char* text) {
+  if (text == nullptr) return {};
   return store.names.findNewest(text);
+}
+
+void setCatSex(CatRecord* cat, Probability sex) {
+  cat->sex = sex;
+  store.names.setSex(entryOf(cat)->indexEntry, sex);
 }
 
 void renameCat(CatRecord* cat, const char* name) {

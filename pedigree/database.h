@@ -54,6 +54,19 @@ CatRecord* newCatNamed(const char* name);
 // name does.
 CatRecord* findCat(const char* text);
 
+struct FoundCat {
+  CatRecord* cat = nullptr;
+  Probability sex = kNotStated;  // the sex of `cat`, when there is one
+};
+
+// As `findCat`, with the found record's sex, given without reading the record: a lookup
+// that needs only these stays in the index, which is far smaller than the records.
+FoundCat findCatWithSex(const char* text);
+
+// REQUIRES: `cat` is a record of the database.
+// Sets the sex of `cat`, keeping lookups in step. Every change of a sex goes through here.
+void setCatSex(CatRecord* cat, Probability sex);
+
 // REQUIRES: `cat` is a record of the database.
 // Gives `cat` a new name (cut to its field), keeping lookups by name in step. Every change of
 // a name goes through here.

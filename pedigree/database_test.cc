@@ -120,7 +120,7 @@ TEST(ShowCat, PrintsTheRecordExactly) {
               "\nDOB:  Unknown");
   }
   {
-    tom->sex = 0;
+    setCatSex(tom, 0);
     std::string prefix = "Bellavista";
     std::copy(prefix.begin(), prefix.end(), tom->prefix);
     lynxvale_testing::Screen screen;

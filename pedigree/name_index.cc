@@ -12,26 +12,25 @@ struct NameIndexEntry {
   CatRecord* cat;
   NameIndexEntry* older;  // the next older record of the same folded name
   uint32_t age;
+  Probability sex;  // the record's sex, kept in step by `setSex`
 };
 
 // A node's label is the run of bytes between its parent and it; the first byte tells the
 // children of one parent apart. Nothing outside the tree points at a node, so a node that
 // needs more room is copied whole, and everything a lookup reads sits in one allocation: the
-// node, its label, the first byte of each child's label, then the children.
+// node, its label, the first byte of each child's label, then the children. A lookup reads
+// nothing else: the records are far larger than the tree and rarely in the cache.
 struct NameIndexNode {
   CatRecord* newest;        // the newest record of this subtree, none when it holds none
   NameIndexEntry* entries;  // the records whose folded name ends here, newest first
   uint32_t newestAge;
+  Probability newestSex;
   uint8_t labelLength;
   uint8_t childCount;
   uint8_t childCapacity;
 
   struct Child {
     NameIndexNode* node;
-    // The child's newest record while the child has no children: every record below it then
-    // has that record's folded name, so a lookup can finish on the record it returns (which
-    // the caller reads next anyway) without reading the child.
-    CatRecord* leafNewest;
   };
 
   unsigned char* label() { return reinterpret_cast<unsigned char*>(this + 1); }
@@ -85,25 +84,27 @@ Child* childOf(const NameIndexNode* node, unsigned char key) {
   return nullptr;
 }
 
-void setChild(Child* place, NameIndexNode* node) {
-  place->node = node;
-  place->leafNewest = node->childCount == 0 ? node->newest : nullptr;
-}
-
-void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age) {
+void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age, Probability sex) {
   if (cat != nullptr && (node->newest == nullptr || age > node->newestAge)) {
     node->newest = cat;
     node->newestAge = age;
+    node->newestSex = sex;
   }
+}
+
+void takeIfNewer(NameIndexNode* node, const NameIndexEntry* entry) {
+  takeIfNewer(node, entry->cat, entry->age, entry->sex);
+}
+
+void takeIfNewer(NameIndexNode* node, const NameIndexNode* from) {
+  takeIfNewer(node, from->newest, from->newestAge, from->newestSex);
 }
 
 void recomputeNewest(NameIndexNode* node) {
   node->newest = nullptr;
-  if (node->entries != nullptr) takeIfNewer(node, node->entries->cat, node->entries->age);
+  if (node->entries != nullptr) takeIfNewer(node, node->entries);
   Child* children = node->children();
-  for (size_t at = 0; at < node->childCount; ++at) {
-    takeIfNewer(node, children[at].node->newest, children[at].node->newestAge);
-  }
+  for (size_t at = 0; at < node->childCount; ++at) takeIfNewer(node, children[at].node);
 }
 
 }  // namespace
@@ -149,6 +150,7 @@ NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, si
   if (from != nullptr) {
     node->newest = from->newest;
     node->newestAge = from->newestAge;
+    node->newestSex = from->newestSex;
     node->entries = from->entries;
     node->childCount = from->childCount;
     std::memcpy(node->childKeys(), from->childKeys(), from->childCount);
@@ -176,28 +178,26 @@ void NameIndex::addChild(NameIndexNode** slot, NameIndexNode* child) {
     node = *slot;
   }
   node->childKeys()[node->childCount] = child->label()[0];
-  setChild(node->children() + node->childCount, child);
+  node->children()[node->childCount].node = child;
   ++node->childCount;
 }
 
 NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
   unsigned char key[kNameSize];
   size_t length = foldName(cat, key);
-  auto* entry = new (entries_.allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age};
+  auto* entry =
+      new (entries_.allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age, cat->sex};
   if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr);
 
-  // `place` is the current node's entry in its parent, none for the root.
-  Child* place = nullptr;
   NameIndexNode** slot = &root_;
   for (size_t at = 0; at < length;) {
-    takeIfNewer(*slot, cat, age);
+    takeIfNewer(*slot, entry);
     Child* next = childOf(*slot, key[at]);
     if (next == nullptr) {
       NameIndexNode* leaf = makeNode(key + at, length - at, 0, nullptr);
-      takeIfNewer(leaf, cat, age);
+      takeIfNewer(leaf, entry);
       leaf->entries = entry;
       addChild(slot, leaf);
-      if (place != nullptr) setChild(place, *slot);
       return entry;
     }
     NameIndexNode* child = next->node;
@@ -209,67 +209,64 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
     if (common < child->labelLength) {
       // The name leaves the label part way: the part they share becomes a node of its own.
       NameIndexNode* middle = makeNode(key + at, common, 2, nullptr);
-      takeIfNewer(middle, child->newest, child->newestAge);
+      takeIfNewer(middle, child);
       addChild(&middle, makeNode(child->label() + common, child->labelLength - common,
                                  child->childCapacity, child));
       releaseNode(child);
-      setChild(next, middle);
+      next->node = middle;
     }
-    place = next;
     slot = &next->node;
     at += common;
   }
 
   NameIndexNode* node = *slot;
-  takeIfNewer(node, cat, age);
+  takeIfNewer(node, entry);
   NameIndexEntry** link = &node->entries;
   while (*link != nullptr && (*link)->age > age) link = &(*link)->older;
   entry->older = *link;
   *link = entry;
-  if (place != nullptr) setChild(place, node);
   return entry;
 }
 
-void NameIndex::erase(NameIndexEntry* entry) {
+size_t NameIndex::pathTo(const NameIndexEntry* entry, NameIndexNode** path) const {
   unsigned char key[kNameSize];
   size_t length = foldName(entry->cat, key);
-  NameIndexNode* path[kNameSize + 1];
   size_t depth = 0;
   path[depth++] = root_;
-  Child* place = nullptr;
   for (size_t at = 0; at < length;) {
-    place = childOf(path[depth - 1], key[at]);
-    at += place->node->labelLength;
-    path[depth++] = place->node;
+    NameIndexNode* node = childOf(path[depth - 1], key[at])->node;
+    at += node->labelLength;
+    path[depth++] = node;
   }
+  return depth;
+}
 
-  NameIndexNode* node = path[depth - 1];
-  NameIndexEntry** link = &node->entries;
+void NameIndex::erase(NameIndexEntry* entry) {
+  NameIndexNode* path[kNameSize + 1];
+  size_t depth = pathTo(entry, path);
+  NameIndexEntry** link = &path[depth - 1]->entries;
   while (*link != entry) link = &(*link)->older;
   *link = entry->older;
   // Only the nodes whose newest was this record change, and those are a run from the end.
   while (depth > 0 && path[depth - 1]->newest == entry->cat) recomputeNewest(path[--depth]);
-  if (place != nullptr) setChild(place, node);
 }
 
-CatRecord* NameIndex::findNewest(const char* text) const {
+void NameIndex::setSex(NameIndexEntry* entry, Probability sex) {
+  if (entry->sex == sex) return;
+  entry->sex = sex;
+  NameIndexNode* path[kNameSize + 1];
+  size_t depth = pathTo(entry, path);
+  while (depth > 0 && path[depth - 1]->newest == entry->cat) path[--depth]->newestSex = sex;
+}
+
+FoundCat NameIndex::findNewest(const char* text) const {
   const NameIndexNode* node = root_;
-  if (node == nullptr) return nullptr;
+  if (node == nullptr) return {};
   for (size_t at = 0;;) {
     unsigned char wanted = fold(text[at]);
-    if (wanted == 0) return node->newest;
+    if (wanted == 0) return {node->newest, node->newestSex};
     const Child* child = childOf(node, wanted);
-    if (child == nullptr) return nullptr;
-    if (child->leafNewest != nullptr) {
-      // The record's name, folded, is the whole path to the leaf, so it matches up to here.
-      const char* name = child->leafNewest->name;
-      // The caller reads the first fields of the record it gets; fetch them beside the name.
-      __builtin_prefetch(child->leafNewest);
-      for (++at; text[at] != '\0'; ++at) {
-        if (fold(text[at]) != fold(name[at])) return nullptr;
-      }
-      return child->leafNewest;
-    }
+    if (child == nullptr) return {};
     node = child->node;
     // The children lie past the first line of a larger node; asking for them now overlaps
     // their fetch with that of the first line.
@@ -279,8 +276,8 @@ CatRecord* NameIndex::findNewest(const char* text) const {
     ++at;
     for (size_t inLabel = 1; inLabel < node->labelLength; ++inLabel, ++at) {
       wanted = fold(text[at]);
-      if (wanted == 0) return node->newest;
-      if (wanted != label[inLabel]) return nullptr;
+      if (wanted == 0) return {node->newest, node->newestSex};
+      if (wanted != label[inLabel]) return {};
     }
   }
 }

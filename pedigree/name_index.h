@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-struct CatRecord;
+#include "pedigree/database.h"
+
 struct NameIndexEntry;
 struct NameIndexNode;
 
@@ -21,17 +22,23 @@ class NameIndex {
   // Forgets every record and releases every node.
   void clear();
 
-  // Adds `cat` under its name as it stands now. `age` orders records: a higher age is newer.
-  // Returns the entry, which the caller keeps for `erase`. Until then the name may change only
-  // to one that folds the same: lookups finish by comparing with the name itself.
+  // Adds `cat` under its name and with its sex as they stand now. `age` orders records: a
+  // higher age is newer. Returns the entry, which the caller keeps for `erase` and `setSex`.
+  // Until then the name may change only to one that folds the same: the entry is found again
+  // by its folded name.
   NameIndexEntry* insert(CatRecord* cat, uint32_t age);
 
   // REQUIRES: `entry` came from `insert` and was not erased; the record's name has not changed
   // since.
   void erase(NameIndexEntry* entry);
 
-  // The newest record whose folded name begins with the folded `text`, or none.
-  CatRecord* findNewest(const char* text) const;
+  // REQUIRES: as for `erase`.
+  // Records that the entry's record now has `sex`; lookups give the sex as recorded here.
+  void setSex(NameIndexEntry* entry, Probability sex);
+
+  // The newest record whose folded name begins with the folded `text`, with its sex, or none.
+  // Reads no record.
+  FoundCat findNewest(const char* text) const;
 
  private:
   // Memory handed out in order and released only by `clear`.
@@ -54,6 +61,8 @@ class NameIndex {
   void releaseNode(NameIndexNode* node);
   // Adds `child` to the node at `*slot`, which moves when it has no room left.
   void addChild(NameIndexNode** slot, NameIndexNode* child);
+  // Fills `path` with the nodes from the root to the entry's node; gives their number.
+  size_t pathTo(const NameIndexEntry* entry, NameIndexNode** path) const;
 
   NameIndexNode* root_ = nullptr;
   NodeMemory innerNodes_;

@@ -22,6 +22,13 @@ CatRecord* walkFind(const char* text) {
   return nullptr;
 }
 
+// The same record and, with it, the sex the record holds.
+bool findsAsTheWalk(const char* text) {
+  CatRecord* cat = walkFind(text);
+  FoundCat found = findCatWithSex(text);
+  return found.cat == cat && findCat(text) == cat && (cat == nullptr || found.sex == cat->sex);
+}
+
 // Short names over a few letters, so that names share beginnings, differ only in case or
 // underscores, and repeat. Now and then a long one, which shares a long run with the others
 // and may be cut to the name field, or be a text longer than any name.
@@ -42,7 +49,14 @@ TEST(NameIndex, AgreesWithAWalkOfTheList) {
   initDatabase();
   std::vector<CatRecord*> cats;
   for (int step = 0; step < 3000; ++step) {
-    switch (random() % 4) {
+    switch (random() % 5) {
+      case 4:
+        if (!cats.empty()) {
+          static const Probability kSexes[] = {kCertain, 0, kNotStated};
+          setCatSex(cats[random() % cats.size()], kSexes[random() % 3]);
+          break;
+        }
+        [[fallthrough]];
       case 0:
         if (!cats.empty()) {
           renameCat(cats[random() % cats.size()], randomName(random).c_str());
@@ -57,24 +71,24 @@ TEST(NameIndex, AgreesWithAWalkOfTheList) {
       }
       default: {
         std::string text = randomName(random);
-        ASSERT_EQ(findCat(text.c_str()), walkFind(text.c_str())) << "text '" << text << "'";
+        ASSERT_TRUE(findsAsTheWalk(text.c_str())) << "text '" << text << "'";
       }
     }
   }
   for (const char* text : {"", "a", "A_", "b b", "ccccc"}) {
-    EXPECT_EQ(findCat(text), walkFind(text)) << "text '" << text << "'";
+    EXPECT_TRUE(findsAsTheWalk(text)) << "text '" << text << "'";
   }
 }
 
 TEST(NameIndex, ClearForgetsEverything) {
   initDatabase();
   NameIndex index;
-  EXPECT_EQ(index.findNewest(""), nullptr);
+  EXPECT_EQ(index.findNewest("").cat, nullptr);
   NameIndexEntry* sire = index.insert(catDatabase.UnknownSire, 1);
   index.insert(catDatabase.UnknownDam, 0);
-  EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownSire);
+  EXPECT_EQ(index.findNewest("unknown").cat, catDatabase.UnknownSire);
   index.erase(sire);
-  EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownDam);
+  EXPECT_EQ(index.findNewest("unknown").cat, catDatabase.UnknownDam);
   index.clear();
-  EXPECT_EQ(index.findNewest(""), nullptr);
+  EXPECT_EQ(index.findNewest("").cat, nullptr);
 }
