@@ -54,9 +54,7 @@ std::FILE* createWorkingFile(std::string& path, const char* mode) {
   int fd = mkstemp(name);
   if (fd < 0) return nullptr;
   // The working file becomes the final file: give it the permissions a plain create would.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  fchmod(fd, newFilePermissions());
   std::FILE* stream = fdopen(fd, mode);
   if (stream == nullptr) {
     close(fd);
@@ -68,6 +66,12 @@ std::FILE* createWorkingFile(std::string& path, const char* mode) {
 }
 
 }  // namespace
+
+unsigned newFilePermissions() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
 
 void failRecordAllocations(bool fail) { allocationsFail = fail; }
 

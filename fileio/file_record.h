@@ -31,6 +31,10 @@ struct FileRecord {
   std::string workingPath;
 };
 
+// The permissions a plain create gives a new file: read and write for all, less the umask. A
+// file made under another name first takes them before it becomes the final file.
+unsigned newFilePermissions();
+
 // Opens `finalName` for writing: through a fresh working file created in the current directory
 // that takes the final name at `closeWrite`, or directly when `options` has `DirectWrite`.
 // With `storage` none a new record is allocated; it lives for the whole run. A record that

@@ -112,11 +112,9 @@ TEST(OpenForWrite, WorkingFileReplacesTheOlderFileOnlyAtTheClose) {
   EXPECT_EQ(readFile("pedout.doc"), "newer\r\n\x1a");
   EXPECT_EQ(folder.listing(), "pedout.doc");
   // The working file was created private; the final file has the permissions of a plain create.
-  mode_t mask = umask(0);
-  umask(mask);
   struct stat status;
   ASSERT_EQ(stat("pedout.doc", &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(status.st_mode & 0777, newFilePermissions());
 }
 
 TEST(OpenForWrite, WorkingFileNamesAreFresh) {

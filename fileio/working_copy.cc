@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "fileio/file_record.h"
 #include "myio/output.h"
 
 namespace {
@@ -30,9 +31,7 @@ bool replaceableByRename(const char* documentName, mode_t* permissions) {
   struct stat status;
   if (lstat(documentName, &status) != 0) {
     if (errno != ENOENT) return false;
-    mode_t mask = umask(0);
-    umask(mask);
-    *permissions = 0666 & ~mask;
+    *permissions = newFilePermissions();
     return true;
   }
   if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return false;

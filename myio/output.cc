@@ -138,8 +138,6 @@ void convertStandard(const char* spec, size_t length, ArgList& args, ConversionT
     case 'd':
     case 'i':
     case 'c':
-      arg = args.take({Kind::kInteger});
-      break;
     case 'o':
     case 'u':
     case 'x':

@@ -39,14 +39,6 @@ const char* const kKeywordTable[] = {
     "CAT", "MALE",    "FEMALE", "SHOW", "BREED", "COLOUR", "PREFIX",  "REG",   "REF", "SIRE",
     "DAM", "SIBLING", "UPDATE", "DOB",  "NEW",   "MERITS", "WEBSITE", "IMAGE", ""};
 
-template <size_t capacity>
-void store(char (&field)[capacity], const char* value) {
-  size_t length = std::strlen(value);
-  if (length > capacity - 1) length = capacity - 1;
-  std::memcpy(field, value, length);
-  field[length] = '\0';
-}
-
 // An optional sign and the digits after it; reading stops at any other character. A number
 // beyond the 32-bit range is held at the nearest limit.
 int32_t readMerits(const char* value) {
@@ -124,33 +116,33 @@ class Reader {
     if (value == nullptr) return;
     switch (keyword) {
       case kBreed:
-        store(cat.breed, value);
+        storeText(cat.breed, value);
         if (cat.colour[0] == '\0') {
           int code = lookupWord(cat.breed, kBreedCodes);
-          if (code >= 0) store(cat.colour, kBreedColours[code]);
+          if (code >= 0) storeText(cat.colour, kBreedColours[code]);
         }
         return;
       case kColour:
-        store(cat.colour, value);
+        storeText(cat.colour, value);
         return;
       case kPrefix:
-        store(cat.prefix, value);
+        storeText(cat.prefix, value);
         return;
       case kReg:
       case kRef:
-        store(cat.registration, value);
+        storeText(cat.registration, value);
         return;
       case kDob:
-        store(cat.dateOfBirth, value);
+        storeText(cat.dateOfBirth, value);
         return;
       case kMerits:
         cat.merits = readMerits(value);
         return;
       case kWebsite:
-        store(cat.website, value);
+        storeText(cat.website, value);
         return;
       case kImage:
-        store(cat.image, value);
+        storeText(cat.image, value);
         return;
     }
   }

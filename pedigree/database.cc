@@ -45,13 +45,6 @@ struct CatStore {
 };
 CatStore store;
 
-void copyCut(char* field, size_t capacity, const char* text) {
-  size_t length = std::strlen(text);
-  if (length > capacity - 1) length = capacity - 1;
-  std::memcpy(field, text, length);
-  field[length] = '\0';
-}
-
 bool sameFolded(const char* a, const char* b) {
   for (;; ++a, ++b) {
     if (foldNameChar(*a) != foldNameChar(*b)) return false;
@@ -76,7 +69,7 @@ void initDatabase() {
     sentinel->sire = sire;
     sentinel->dam = dam;
     sentinel->merits = 0;
-    copyCut(sentinel->registration, sizeof sentinel->registration, "------");
+    storeText(sentinel->registration, "------");
   }
   setCatSex(sire, kCertain);
   setCatSex(dam, 0);
@@ -123,10 +116,10 @@ CatRecord* newCatNamed(const char* name) {
   // The record is not in the index yet, which takes the sex from it.
   cat->sex = kNotStated;
   cat->merits = 0;
-  copyCut(cat->dateOfBirth, sizeof cat->dateOfBirth, "Unknown");
-  copyCut(cat->breed, sizeof cat->breed, "NA");
-  copyCut(cat->registration, sizeof cat->registration, "None");
-  copyCut(cat->name, sizeof cat->name, name);
+  storeText(cat->dateOfBirth, "Unknown");
+  storeText(cat->breed, "NA");
+  storeText(cat->registration, "None");
+  storeText(cat->name, name);
   entry->indexEntry = store.names.insert(cat, entry->age);
   return cat;
 }
@@ -146,7 +139,7 @@ void setCatSex(CatRecord* cat, Probability sex) {
 void renameCat(CatRecord* cat, const char* name) {
   CatEntry* entry = entryOf(cat);
   char cut[sizeof cat->name];
-  copyCut(cut, sizeof cut, name);
+  storeText(cut, name);
   if (sameFolded(cut, cat->name)) {
     std::memcpy(cat->name, cut, sizeof cut);
     return;

@@ -3,7 +3,9 @@
 #ifndef LYNXVALE_PEDIGREE_DATABASE_H_
 #define LYNXVALE_PEDIGREE_DATABASE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Fixed point: 16384 is certainty, 0 impossibility, -1 not stated.
 using Probability = int32_t;
@@ -79,6 +81,15 @@ void showCat(const CatRecord* cat);
 Probability multiplyProbability(Probability a, Probability b);
 // -1 when either is -1, else the sum; a sum above certainty is reported and gives certainty.
 Probability addProbability(Probability a, Probability b);
+
+// Copies `text` into a text field of a record, cut to the field's capacity less one and always
+// terminated.
+template <size_t capacity>
+void storeText(char (&field)[capacity], const char* text) {
+  size_t length = strnlen(text, capacity - 1);
+  std::memcpy(field, text, length);
+  field[length] = '\0';
+}
 
 // Copies at most `capacity` - 1 characters of `source`, removes trailing blanks and
 // terminates the copy.
