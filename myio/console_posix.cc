@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "myio/keyboard.h"
+#include "myio/signals.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ constexpr int kSequenceMillis = 30;
 
 // Settings saved when a wait first switched the terminal; written back from one place.
 struct termios savedTerminal;
+struct termios keyByKeyTerminal;
 volatile std::sig_atomic_t terminalSwitched = 0;
 
 void restoreTerminal() {
@@ -30,10 +31,9 @@ void restoreTerminal() {
   }
 }
 
-void restoreAndRaise(int signalNumber) {
-  restoreTerminal();
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);
+// After Ctrl-Z and fg the shell has given the terminal its own settings back.
+void switchAgainOnContinue(int) {
+  if (terminalSwitched) tcsetattr(kInput, TCSANOW, &keyByKeyTerminal);
 }
 
 void guardExits() {
@@ -41,12 +41,12 @@ void guardExits() {
   if (guarded) return;
   guarded = true;
   std::atexit(restoreTerminal);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction action = {};
-    action.sa_handler = restoreAndRaise;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
-  }
+  cleanUpOnSignals(restoreTerminal);
+  struct sigaction action = {};
+  action.sa_handler = switchAgainOnContinue;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 // True when a byte can be read within `millis` (negative: no limit), or the input has ended.
@@ -155,16 +155,15 @@ class ConsoleKeySource : public KeySource {
 
   void beginWait() override {
     if (waitDepth_++ > 0 || !isTerminal()) return;
-    struct termios keyByKey;
     if (tcgetattr(kInput, &savedTerminal) != 0) return;
     guardExits();
-    keyByKey = savedTerminal;
-    keyByKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    keyByKey.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);  // Enter is 13
-    keyByKey.c_cc[VMIN] = 1;
-    keyByKey.c_cc[VTIME] = 0;
+    keyByKeyTerminal = savedTerminal;
+    keyByKeyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keyByKeyTerminal.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);  // Enter is 13
+    keyByKeyTerminal.c_cc[VMIN] = 1;
+    keyByKeyTerminal.c_cc[VTIME] = 0;
     terminalSwitched = 1;
-    tcsetattr(kInput, TCSANOW, &keyByKey);
+    tcsetattr(kInput, TCSANOW, &keyByKeyTerminal);
   }
 
   void endWait() override {
@@ -186,9 +185,16 @@ class ConsoleKeySource : public KeySource {
     int parameter = 0;
     int finalByte = 0;
     bool firstParameter = true;
-    while (inputReady(kSequenceMillis)) {
+    for (bool first = true; inputReady(kSequenceMillis); first = false) {
       int byte = readByte();
       if (byte == kEndOfInput) break;
+      if (first && introducer == '[' && byte == '[') {
+        // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+        if (inputReady(kSequenceMillis)) finalByte = readByte();
+        if (finalByte < 'A' || finalByte > 'E') return kEscape;
+        pendingSecondCode_ = 59 + (finalByte - 'A');
+        return 0;
+      }
       if (byte >= '0' && byte <= '9') {
         if (firstParameter && parameter < 1000) parameter = parameter * 10 + (byte - '0');
       } else if (byte == ';') {

@@ -62,6 +62,8 @@ uint32_t inputLine(char* buffer, uint32_t size) {
     assertReport("MYIO", 468);
     return 0;
   }
+  // One wait for the whole line: between two keys the terminal would echo and translate.
+  WaitScope scope;
   uint32_t stored = 0;
   for (int reset = 1;; reset = 0) {
     int key = readDistinctKey(reset);

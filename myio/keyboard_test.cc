@@ -81,6 +81,8 @@ TEST(InputLine, StopsAtEnterAtAFullBufferOrAtTheEndOfInput) {
     EXPECT_EQ(std::string(buffer), test.stored) << test.echo;
     EXPECT_EQ(stored, std::strlen(test.stored)) << test.echo;
     EXPECT_EQ(screen.text(), test.echo);
+    // Between two keys a terminal would echo and translate them itself.
+    EXPECT_EQ(keys.waits(), 1) << test.echo;
   }
 }
 

@@ -1,9 +1,11 @@
-// Test helpers for everything that prints or waits for keys: captured screen output and
-// scripted keys.
+// Test helpers for everything that prints or waits for keys: captured screen output, scripted
+// keys, and a child process for what ends the program.
 #ifndef LYNXVALE_MYIO_TEST_SUPPORT_H_
 #define LYNXVALE_MYIO_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,21 @@
 #include "myio/output.h"
 
 namespace lynxvale_testing {
+
+// Runs `body` in a child process and gives the signal that ended the child, or 0 when the
+// child ended without one.
+template <typename Body>
+int signalEndingChild(Body body) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
 
 // Gives the scripted keys one by one, then the end of input.
 class ScriptedKeys : public KeySource {
@@ -30,10 +47,18 @@ class ScriptedKeys : public KeySource {
     return key;
   }
   void waitForKey() override {}
+  void beginWait() override {
+    if (depth_++ == 0) ++waits_;
+  }
+  void endWait() override { --depth_; }
   size_t left() const { return keys_.size(); }
+  // How many waits began while no other was going on.
+  int waits() const { return waits_; }
 
  private:
   std::deque<int> keys_;
+  int depth_ = 0;
+  int waits_ = 0;
   KeySource* previous_;
 };
 
