@@ -106,7 +106,7 @@ FileRecord* tryOpenForRead(FileRecord* storage, const char* name, int binary) {
   record->stream = nullptr;
   record->binary = static_cast<int8_t>(binary);
   setNames(record, name, name);
-  record->stream = std::fopen(name, binary ? "rb" : "r");
+  record->stream = openFileToRead(name, binary ? "rb" : "r");
   if (record->stream != nullptr) record->mode = kOpenForReading;
   return record;
 }

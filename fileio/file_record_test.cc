@@ -82,18 +82,22 @@ TEST(ReadDataLine, RecordNotOpenOrClosedGivesNoLines) {
   EXPECT_EQ(screen.text(), "");
 }
 
-TEST(OpenForRead, MissingFileWarnsTryOpenIsSilent) {
+TEST(OpenForRead, MissingFileOrFolderWarnsTryOpenIsSilent) {
   TempFolder folder;
-  Screen screen;
-  FileRecord* tried = tryOpenForRead(nullptr, "missing.txt", 0);
-  EXPECT_EQ(tried->mode, kNotOpen);
-  EXPECT_EQ(tried->stream, nullptr);
-  EXPECT_EQ(screen.text(), "");
-  FileRecord storage;
-  FileRecord* record = openForRead(&storage, "missing.txt", 1);
-  EXPECT_EQ(record, &storage);
-  EXPECT_EQ(record->mode, kNotOpen);
-  EXPECT_EQ(screen.text(), "\nCan't open missing.txt\n\n\n Can't open file missing.txt\n");
+  mkdir("folder", 0700);
+  for (const char* name : {"missing.txt", "folder"}) {
+    Screen screen;
+    FileRecord* tried = tryOpenForRead(nullptr, name, 0);
+    EXPECT_EQ(tried->mode, kNotOpen) << name;
+    EXPECT_EQ(tried->stream, nullptr) << name;
+    EXPECT_EQ(screen.text(), "") << name;
+    FileRecord storage;
+    FileRecord* record = openForRead(&storage, name, 1);
+    EXPECT_EQ(record, &storage);
+    EXPECT_EQ(record->mode, kNotOpen) << name;
+    EXPECT_EQ(screen.text(),
+              "\nCan't open " + std::string(name) + "\n\n\n Can't open file " + name + "\n");
+  }
 }
 
 TEST(OpenForWrite, WorkingFileReplacesTheOlderFileOnlyAtTheClose) {

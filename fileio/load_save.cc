@@ -28,15 +28,9 @@ const char* errorText(int error) { return error != 0 ? std::strerror(error) : "u
   errorExit(kExitFatal);
 }
 
-// Opens the file for binary reading or ends the run. A folder opens on this platform but
-// holds no bytes, so it counts as a file that cannot be opened.
+// Opens the file for binary reading or ends the run.
 std::FILE* openForLoad(const char* name) {
-  std::FILE* stream = std::fopen(name, "rb");
-  struct stat status;
-  if (stream != nullptr && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(stream);
-    stream = nullptr;
-  }
+  std::FILE* stream = openFileToRead(name, "rb");
   if (stream == nullptr) endWithMessage("Can't open file %s", name);
   return stream;
 }
@@ -48,6 +42,16 @@ void readWhole(void* area, uint32_t size, std::FILE* stream) {
 }
 
 }  // namespace
+
+std::FILE* openFileToRead(const char* name, const char* mode) {
+  std::FILE* stream = std::fopen(name, mode);
+  struct stat status;
+  if (stream != nullptr && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  return stream;
+}
 
 uint32_t loadableSize(const char* name) {
   struct stat status;
@@ -121,14 +125,7 @@ uint32_t myfwrite(const void* bytes, uint32_t itemSize, uint32_t itemCount, std:
   if (itemCount == 0) return 0;
   errno = 0;
   size_t written = std::fwrite(bytes, itemSize, itemCount, stream);
-  if (written < itemCount) {
-    int error = errno;
-    pf("\n");
-    pf("File write failed after %u bytes: %s", static_cast<uint32_t>(written) * itemSize,
-       errorText(error));
-    pf("\n");
-    pauseAndEnd();
-  }
+  if (written < itemCount) endWithShortWrite(static_cast<uint32_t>(written) * itemSize, errno);
   return itemCount;
 }
 
@@ -184,6 +181,13 @@ std::time_t fileTime(const char* name) {
   struct stat status;
   if (stat(name, &status) != 0) return 0;
   return status.st_mtime;
+}
+
+void endWithShortWrite(uint32_t written, int error) {
+  pf("\n");
+  pf("File write failed after %u bytes: %s", written, errorText(error));
+  pf("\n");
+  pauseAndEnd();
 }
 
 void endWithWriteFailure(const char* name, int error) {

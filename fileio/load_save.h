@@ -38,6 +38,10 @@ uint32_t transferItemSize(uint32_t byteCount);
 // 32 bits ends the run with its message.
 uint32_t loadableSize(const char* name);
 
+// Opens the file `name` for reading with the fopen `mode`. A folder opens on this platform but
+// holds no bytes, so it counts as a file that cannot be opened: none is given for it.
+std::FILE* openFileToRead(const char* name, const char* mode);
+
 // Checked block transfers: return `itemCount` or end the run (pause number 1, exit code 1)
 // after reporting how many bytes moved before the shortfall.
 uint32_t myfwrite(const void* bytes, uint32_t itemSize, uint32_t itemCount, std::FILE* stream);
@@ -53,6 +57,10 @@ int32_t readInt32(std::FILE* stream);
 
 // The file's time of last change, or 0 when its status cannot be read.
 std::time_t fileTime(const char* name);
+
+// The report of a transfer that stopped after `written` bytes with `error`: pause number 1,
+// then the end of the run with exit code 1.
+[[noreturn]] void endWithShortWrite(uint32_t written, int error);
 
 // The report of written data that did not reach the file `name` (its flush or close failed
 // with `error`): pause number 1, then the end of the run with exit code 1.

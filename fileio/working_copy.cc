@@ -8,15 +8,47 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 
 #include "fileio/file_record.h"
 #include "myio/output.h"
+#include "myio/signals.h"
 
 namespace {
 
 // The working file of the copy not yet saved, for `discardWorkingCopy`.
 std::string unsavedPath;
+
+// The same name where a signal handler can read it; `signalPathSet` is cleared before the
+// name changes and set once it is whole.
+char signalPath[PATH_MAX];
+volatile std::sig_atomic_t signalPathSet = 0;
+
+void removeOnSignal() {
+  if (signalPathSet) unlink(signalPath);
+}
+
+void keepUnsavedPath(const std::string& path) {
+  static bool guarded = false;
+  if (!guarded) {
+    guarded = true;
+    cleanUpOnSignals(removeOnSignal);
+  }
+  signalPathSet = 0;
+  unsavedPath = path;
+  if (path.size() < sizeof signalPath) {
+    path.copy(signalPath, path.size());
+    signalPath[path.size()] = '\0';
+    signalPathSet = 1;
+  }
+}
+
+void forgetUnsavedPath() {
+  signalPathSet = 0;
+  unsavedPath.clear();
+}
 
 std::string folderOf(const char* path) {
   std::string name(path);
@@ -25,8 +57,10 @@ std::string folderOf(const char* path) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-// Whether the document may be replaced by renaming a new file over it: writing it in place
-// would reach a device, the target of a link or the other names of the file.
+// Whether the document may be replaced by renaming a new file over it. Writing it in place
+// would reach a device, the target of a link or the other names of the file. A file that is
+// not ours to write, or ours only to write and not to own, is left to a plain save, which
+// refuses the one and keeps the owner of the other.
 bool replaceableByRename(const char* documentName, mode_t* permissions) {
   struct stat status;
   if (lstat(documentName, &status) != 0) {
@@ -35,29 +69,46 @@ bool replaceableByRename(const char* documentName, mode_t* permissions) {
     return true;
   }
   if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return false;
+  if (status.st_uid != geteuid() || faccessat(AT_FDCWD, documentName, W_OK, AT_EACCESS) != 0) {
+    return false;
+  }
   *permissions = status.st_mode & 07777;
   return true;
 }
 
-// Copies `size` bytes in the kernel; false when the copy fell short.
-bool copyInKernel(int from, int to, uint32_t size) {
+struct KernelCopy {
+  uint32_t copied = 0;
+  int error = 0;  // why the copy stopped short; 0 when the template ended early
+};
+
+// Copies `size` bytes in the kernel.
+KernelCopy copyInKernel(int from, int to, uint32_t size) {
   loff_t readAt = 0;
   loff_t writeAt = 0;
+  KernelCopy result;
   while (writeAt < static_cast<loff_t>(size)) {
     ssize_t moved = copy_file_range(from, &readAt, to, &writeAt, size - writeAt, 0);
     if (moved > 0) continue;
     if (moved < 0 && errno == EINTR) continue;
-    if (moved == 0) return false;
-    // Across file systems, or where the call is missing, sendfile copies as well.
+    if (moved == 0) break;
+    // Across file systems, or where the call is missing, sendfile copies as well; it writes
+    // at the working file's own position, so that goes where the copy has reached.
     off_t offset = readAt;
+    if (lseek(to, writeAt, SEEK_SET) != writeAt) {
+      result.error = errno;
+      break;
+    }
     while (writeAt < static_cast<loff_t>(size)) {
       ssize_t sent = sendfile(to, from, &offset, size - writeAt);
       if (sent < 0 && errno == EINTR) continue;
-      if (sent <= 0) return false;
+      if (sent < 0) result.error = errno;
+      if (sent <= 0) break;
       writeAt += sent;
     }
+    break;
   }
-  return true;
+  result.copied = static_cast<uint32_t>(writeAt);
+  return result;
 }
 
 // The working copy in a fresh file beside the document, or false to load the template instead.
@@ -73,20 +124,29 @@ bool makeWorkingFile(const char* templateName, uint32_t size, const char* docume
     close(source);
     return false;
   }
-  unsavedPath = path;
-  bool copied = fchmod(target, permissions) == 0 && copyInKernel(source, target, size);
+  keepUnsavedPath(path);
+  KernelCopy copied;
+  if (fchmod(target, permissions) == 0) copied = copyInKernel(source, target, size);
   close(source);
   void* mapped = MAP_FAILED;
-  if (copied) mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, target, 0);
+  if (copied.copied == size) {
+    mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, target, 0);
+  }
   // Making every page writable at once spares a fault per page, and a file system that cannot
   // take the writes (no room left) says so here instead of with a signal during the expansion.
   // An older kernel without the advice refuses it, which changes nothing else.
-  bool writable =
-      mapped != MAP_FAILED && (madvise(mapped, size, MADV_POPULATE_WRITE) == 0 || errno == EINVAL);
-  if (!writable) {
+  int refusal = 0;
+  if (mapped != MAP_FAILED && madvise(mapped, size, MADV_POPULATE_WRITE) != 0 && errno != EINVAL) {
+    refusal = errno;
+  }
+  if (mapped == MAP_FAILED || refusal != 0) {
     if (mapped != MAP_FAILED) munmap(mapped, size);
     close(target);
     discardWorkingCopy();
+    // A file system without room would fail a plain save too, after emptying the older
+    // document; this way the older document stays as it was.
+    if (copied.error != 0) endWithShortWrite(copied.copied, copied.error);
+    if (refusal != 0) endWithShortWrite(0, refusal);
     return false;
   }
   copy.bytes = LoadedFile{static_cast<unsigned char*>(mapped), size};
@@ -132,12 +192,12 @@ void saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentNam
     pf("Can't Open %s", documentName);
     pf("\n");
   }
-  unsavedPath.clear();
+  forgetUnsavedPath();
   copy = WorkingCopy{};
 }
 
 void discardWorkingCopy() {
   if (unsavedPath.empty()) return;
   std::remove(unsavedPath.c_str());
-  unsavedPath.clear();
+  forgetUnsavedPath();
 }

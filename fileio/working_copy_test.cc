@@ -2,15 +2,19 @@
 #include "fileio/working_copy.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "fileio/test_support.h"
 
 using lynxvale_testing::readFile;
 using lynxvale_testing::Screen;
+using lynxvale_testing::screenIs;
+using lynxvale_testing::ScreenToStderr;
 using lynxvale_testing::TempFolder;
 using lynxvale_testing::writeFile;
 
@@ -94,4 +98,61 @@ TEST(WorkingCopy, DiscardLeavesNothingBehind) {
   ASSERT_GE(copy.descriptor, 0);
   discardWorkingCopy();
   EXPECT_EQ(folder.listing(), "t.txt");
+}
+
+TEST(WorkingCopy, SignalDuringTheExpansionLeavesNothingBehind) {
+  TempFolder folder;
+  writeFile("t.txt", "text");
+  int signal = lynxvale_testing::signalEndingChild([] {
+    WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+    if (copy.descriptor >= 0) raise(SIGTERM);
+  });
+  EXPECT_EQ(signal, SIGTERM);
+  EXPECT_EQ(folder.listing(), "t.txt");
+}
+
+// A plain save opens the document for writing, which fails for a file that is not ours to
+// write and, for one that is, keeps its owner; renaming a new file over it would do neither.
+TEST(WorkingCopy, DocumentNotOursIsSavedAsAPlainSaveWould) {
+  TempFolder folder;
+  writeFile("t.txt", "new");
+  writeFile("out.txt", "old");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("out.txt", 65534, 65534), 0);
+    WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+    EXPECT_EQ(copy.descriptor, -1);
+    saveWorkingCopy(copy, 3, "out.txt");
+    struct stat status;
+    ASSERT_EQ(stat("out.txt", &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(readFile("out.txt"), "new");
+  } else {
+    chmod("out.txt", 0444);
+    Screen screen;
+    WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+    saveWorkingCopy(copy, 3, "out.txt");
+    EXPECT_EQ(screen.text(), "\nCan't Open out.txt\n");
+    EXPECT_EQ(readFile("out.txt"), "old");
+  }
+  EXPECT_EQ(folder.listing(), "out.txt t.txt");
+}
+
+TEST(WorkingCopyDeathTest, NoRoomForTheCopyEndsTheRunAndKeepsTheOlderDocument) {
+  TempFolder folder;
+  writeFile("t.txt", std::string(100000, 'x'));
+  writeFile("out.txt", "older");
+  EXPECT_EXIT(
+      {
+        ScreenToStderr screen({'i'});
+        // A file size limit fails the writes as a full disk would.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 65536;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        openWorkingCopy("t.txt", "out.txt");
+      },
+      testing::ExitedWithCode(1),
+      screenIs("\nFile write failed after 65536 bytes: File too large\n\n Pause number 1"));
+  EXPECT_EQ(readFile("out.txt"), "older");
+  EXPECT_EQ(folder.listing(), "out.txt t.txt");
 }
