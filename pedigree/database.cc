@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/run.h"
@@ -79,16 +80,22 @@ void initDatabase() {
 
 namespace {
 
+[[noreturn]] void endWithoutStorage() {
+  assertReport("LYNXVALE", 180);
+  // There is no record to go on with, so the run cannot continue.
+  errorExit(kExitFatal);
+}
+
 // A record at the head of the list, not yet in the name index.
 CatEntry* allocateEntry() {
   if (store.usedInChunk == kEntriesPerChunk) {
-    CatEntry* chunk = new (std::nothrow) CatEntry[kEntriesPerChunk];
-    if (chunk == nullptr) {
-      assertReport("LYNXVALE", 180);
-      // There is no record to go on with, so the run cannot continue.
-      errorExit(kExitFatal);
+    std::unique_ptr<CatEntry[]> chunk(new (std::nothrow) CatEntry[kEntriesPerChunk]);
+    if (chunk == nullptr) endWithoutStorage();
+    try {
+      store.chunks.push_back(std::move(chunk));
+    } catch (const std::bad_alloc&) {
+      endWithoutStorage();
     }
-    store.chunks.emplace_back(chunk);
     store.usedInChunk = 0;
   }
   CatEntry* entry = &store.chunks.back()[store.usedInChunk++];
@@ -98,11 +105,20 @@ CatEntry* allocateEntry() {
   return entry;
 }
 
+// Puts the entry's record into the name index under its name as it stands.
+void index(CatEntry* entry) {
+  try {
+    entry->indexEntry = store.names.insert(&entry->record, entry->age);
+  } catch (const std::bad_alloc&) {
+    endWithoutStorage();
+  }
+}
+
 }  // namespace
 
 CatRecord* allocateCat() {
   CatEntry* entry = allocateEntry();
-  entry->indexEntry = store.names.insert(&entry->record, entry->age);
+  index(entry);
   return &entry->record;
 }
 
@@ -120,7 +136,7 @@ CatRecord* newCatNamed(const char* name) {
   storeText(cat->breed, "NA");
   storeText(cat->registration, "None");
   storeText(cat->name, name);
-  entry->indexEntry = store.names.insert(cat, entry->age);
+  index(entry);
   return cat;
 }
 
@@ -146,7 +162,7 @@ void renameCat(CatRecord* cat, const char* name) {
   }
   store.names.erase(entry->indexEntry);
   std::memcpy(cat->name, cut, sizeof cut);
-  entry->indexEntry = store.names.insert(cat, entry->age);
+  index(entry);
 }
 
 void showCat(const CatRecord* cat) {

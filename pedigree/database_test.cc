@@ -2,7 +2,11 @@
 #include "pedigree/database.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "myio/test_support.h"
@@ -182,3 +186,27 @@ TEST(BreedColourTable, CodesAndColoursInOrder) {
   }
   EXPECT_STREQ(kBreedCodes[12], "");
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(DatabaseDeathTest, NoStorageLeftForACatEndsTheRunAfterTheReport) {
+  initDatabase();
+  EXPECT_EXIT(
+      {
+        lynxvale_testing::ScreenToStderr screen;
+        // Room for a few hundred thousand cats more than the test has now.
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::exit(2);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (256L << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        char name[32];
+        for (unsigned number = 0;; ++number) {
+          std::snprintf(name, sizeof name, "Cat %u", number);
+          newCatNamed(name);
+        }
+      },
+      testing::ExitedWithCode(1),
+      lynxvale_testing::screenIs("\nAssertion failure: LYNXVALE, line 180 "));
+}
+#endif
