@@ -18,8 +18,10 @@ struct NameIndexEntry {
 // A node's label is the run of bytes between its parent and it; the first byte tells the
 // children of one parent apart. Nothing outside the tree points at a node, so a node that
 // needs more room is copied whole, and everything a lookup reads sits in one allocation: the
-// node, its label, the first byte of each child's label, then the children. A lookup reads
-// nothing else: the records are far larger than the tree and rarely in the cache.
+// node, its label, the first byte of each child's label, the children, and for a node of few
+// children, rooms where leaves with short labels live. Such a leaf is fetched with its
+// parent, which spares a lookup its last wait on memory. A lookup reads nothing else: the
+// records are far larger than the tree and rarely in the cache.
 struct NameIndexNode {
   CatRecord* newest;        // the newest record of this subtree, none when it holds none
   NameIndexEntry* entries;  // the records whose folded name ends here, newest first
@@ -28,6 +30,7 @@ struct NameIndexNode {
   uint8_t labelLength;
   uint8_t childCount;
   uint8_t childCapacity;
+  bool inParent;  // lives in a leaf room of its parent
 
   struct Child {
     NameIndexNode* node;
@@ -41,6 +44,9 @@ struct NameIndexNode {
     auto place = reinterpret_cast<uintptr_t>(childKeys() + childCapacity);
     return reinterpret_cast<Child*>((place + alignof(Child) - 1) & ~(alignof(Child) - 1));
   }
+  unsigned char* leafRooms() const {
+    return reinterpret_cast<unsigned char*>(children() + childCapacity);
+  }
 };
 
 namespace {
@@ -50,6 +56,13 @@ constexpr size_t kLineSize = 64;
 constexpr size_t kNameSize = sizeof CatRecord::name;
 // Children differ in their first byte, which is never 0.
 constexpr size_t kMostChildren = 255;
+// A node with at most this many children has a room for each, for a leaf whose label is no
+// longer than `kLongestLabelInRoom`: small enough that the node and its rooms take a few
+// lines, which a lookup fetches at once.
+constexpr size_t kMostChildrenWithRooms = 4;
+constexpr size_t kLongestLabelInRoom = 8;
+constexpr size_t kRoomSize = sizeof(NameIndexNode) + kLongestLabelInRoom;
+static_assert(kRoomSize % alignof(NameIndexNode) == 0);
 
 struct FoldTable {
   unsigned char folded[256];
@@ -70,9 +83,39 @@ size_t foldName(const CatRecord* cat, unsigned char* key) {
 
 using Child = NameIndexNode::Child;
 
+size_t roomCount(size_t capacity) { return capacity <= kMostChildrenWithRooms ? capacity : 0; }
+
 size_t nodeSize(size_t labelLength, size_t capacity) {
   size_t head = sizeof(NameIndexNode) + labelLength + capacity;
-  return ((head + alignof(Child) - 1) & ~(alignof(Child) - 1)) + capacity * sizeof(Child);
+  return ((head + alignof(Child) - 1) & ~(alignof(Child) - 1)) + capacity * sizeof(Child) +
+         roomCount(capacity) * kRoomSize;
+}
+
+// The leaf room of `host` that `node` lives in, or -1.
+int roomOf(const NameIndexNode* host, const NameIndexNode* node) {
+  auto rooms = reinterpret_cast<uintptr_t>(host->leafRooms());
+  auto at = reinterpret_cast<uintptr_t>(node);
+  if (at < rooms || at >= rooms + roomCount(host->childCapacity) * kRoomSize) return -1;
+  return static_cast<int>((at - rooms) / kRoomSize);
+}
+
+// A leaf room of `host` that no child lives in, or none.
+unsigned char* freeRoom(const NameIndexNode* host) {
+  unsigned taken = 0;
+  for (size_t at = 0; at < host->childCount; ++at) {
+    int room = roomOf(host, host->children()[at].node);
+    if (room >= 0) taken |= 1u << room;
+  }
+  for (size_t room = 0; room < roomCount(host->childCapacity); ++room) {
+    if ((taken & (1u << room)) == 0) return host->leafRooms() + room * kRoomSize;
+  }
+  return nullptr;
+}
+
+void linkChild(NameIndexNode* node, NameIndexNode* child) {
+  node->childKeys()[node->childCount] = child->label()[0];
+  node->children()[node->childCount].node = child;
+  ++node->childCount;
 }
 
 // The child whose label begins with `key`, or none.
@@ -116,11 +159,12 @@ void NameIndex::clear() {
   entries_ = Arena{};
 }
 
-// A small piece never straddles two cache lines, so it comes in one fetch.
+// A piece never spans more cache lines than its size needs, so it comes in as few fetches.
 void* NameIndex::Arena::allocate(size_t bytes) {
   bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
   size_t start = used;
-  if (bytes <= kLineSize && start / kLineSize != (start + bytes - 1) / kLineSize) {
+  size_t lines = (bytes + kLineSize - 1) / kLineSize;
+  if (start % kLineSize + bytes > lines * kLineSize) {
     start = (start + kLineSize - 1) & ~(kLineSize - 1);
   }
   if (blocks.empty() || start + bytes > kBlockSize) {
@@ -133,19 +177,22 @@ void* NameIndex::Arena::allocate(size_t bytes) {
 }
 
 NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, size_t capacity,
-                                   const NameIndexNode* from) {
+                                   const NameIndexNode* from, const NameIndexNode* host) {
   size_t words = nodeSize(length, capacity) / sizeof(void*);
   NodeMemory& memory = capacity == 0 ? leaves_ : innerNodes_;
   void* place = nullptr;
-  if (words < memory.released.size() && memory.released[words] != nullptr) {
+  if (host != nullptr && capacity == 0 && length <= kLongestLabelInRoom) place = freeRoom(host);
+  bool inParent = place != nullptr;
+  if (!inParent && words < memory.released.size() && memory.released[words] != nullptr) {
     place = memory.released[words];
     memory.released[words] = *static_cast<void**>(place);
-  } else {
+  } else if (!inParent) {
     place = memory.arena.allocate(words * sizeof(void*));
   }
   auto* node = new (place) NameIndexNode{};
   node->labelLength = static_cast<uint8_t>(length);
   node->childCapacity = static_cast<uint8_t>(capacity);
+  node->inParent = inParent;
   std::memmove(node->label(), label, length);
   if (from != nullptr) {
     node->newest = from->newest;
@@ -155,11 +202,19 @@ NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, si
     node->childCount = from->childCount;
     std::memcpy(node->childKeys(), from->childKeys(), from->childCount);
     std::memcpy(node->children(), from->children(), from->childCount * sizeof(Child));
+    // Leaves in the rooms of the old node move with it.
+    for (size_t at = 0; at < node->childCount; ++at) {
+      NameIndexNode* child = node->children()[at].node;
+      if (roomOf(from, child) < 0) continue;
+      node->children()[at].node = makeNode(child->label(), child->labelLength, 0, child, node);
+    }
   }
   return node;
 }
 
 void NameIndex::releaseNode(NameIndexNode* node) {
+  // A room is free again once no child of its node lives in it.
+  if (node->inParent) return;
   size_t words = nodeSize(node->labelLength, node->childCapacity) / sizeof(void*);
   NodeMemory& memory = node->childCapacity == 0 ? leaves_ : innerNodes_;
   if (words >= memory.released.size()) memory.released.resize(words + 1, nullptr);
@@ -168,18 +223,13 @@ void NameIndex::releaseNode(NameIndexNode* node) {
   memory.released[words] = place;
 }
 
-void NameIndex::addChild(NameIndexNode** slot, NameIndexNode* child) {
+void NameIndex::makeRoom(NameIndexNode** slot) {
   NameIndexNode* node = *slot;
-  if (node->childCount == node->childCapacity) {
-    size_t capacity = node->childCapacity == 0 ? 2 : node->childCapacity * 2;
-    if (capacity > kMostChildren) capacity = kMostChildren;
-    *slot = makeNode(node->label(), node->labelLength, capacity, node);
-    releaseNode(node);
-    node = *slot;
-  }
-  node->childKeys()[node->childCount] = child->label()[0];
-  node->children()[node->childCount].node = child;
-  ++node->childCount;
+  if (node->childCount < node->childCapacity) return;
+  size_t capacity = node->childCapacity == 0 ? 2 : node->childCapacity * 2;
+  if (capacity > kMostChildren) capacity = kMostChildren;
+  *slot = makeNode(node->label(), node->labelLength, capacity, node, nullptr);
+  releaseNode(node);
 }
 
 NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
@@ -187,17 +237,18 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
   size_t length = foldName(cat, key);
   auto* entry =
       new (entries_.allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age, cat->sex};
-  if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr);
+  if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr, nullptr);
 
   NameIndexNode** slot = &root_;
   for (size_t at = 0; at < length;) {
     takeIfNewer(*slot, entry);
     Child* next = childOf(*slot, key[at]);
     if (next == nullptr) {
-      NameIndexNode* leaf = makeNode(key + at, length - at, 0, nullptr);
+      makeRoom(slot);
+      NameIndexNode* leaf = makeNode(key + at, length - at, 0, nullptr, *slot);
       takeIfNewer(leaf, entry);
       leaf->entries = entry;
-      addChild(slot, leaf);
+      linkChild(*slot, leaf);
       return entry;
     }
     NameIndexNode* child = next->node;
@@ -208,10 +259,10 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
     }
     if (common < child->labelLength) {
       // The name leaves the label part way: the part they share becomes a node of its own.
-      NameIndexNode* middle = makeNode(key + at, common, 2, nullptr);
+      NameIndexNode* middle = makeNode(key + at, common, 2, nullptr, nullptr);
       takeIfNewer(middle, child);
-      addChild(&middle, makeNode(child->label() + common, child->labelLength - common,
-                                 child->childCapacity, child));
+      linkChild(middle, makeNode(child->label() + common, child->labelLength - common,
+                                 child->childCapacity, child, middle));
       releaseNode(child);
       next->node = middle;
     }
@@ -268,10 +319,11 @@ FoundCat NameIndex::findNewest(const char* text) const {
     const Child* child = childOf(node, wanted);
     if (child == nullptr) return {};
     node = child->node;
-    // The children lie past the first line of a larger node; asking for them now overlaps
-    // their fetch with that of the first line.
+    // The children and the leaf rooms lie past the first line of a larger node; asking for
+    // them now overlaps their fetch with that of the first line.
     __builtin_prefetch(reinterpret_cast<const char*>(node) + kLineSize);
     __builtin_prefetch(reinterpret_cast<const char*>(node) + 2 * kLineSize);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + 3 * kLineSize);
     const unsigned char* label = node->label();
     ++at;
     for (size_t inLabel = 1; inLabel < node->labelLength; ++inLabel, ++at) {

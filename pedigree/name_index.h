@@ -55,12 +55,12 @@ class NameIndex {
   };
 
   // A node with `label` and room for `capacity` children; with `from`, also its records and
-  // children.
+  // children. A leaf goes into a free leaf room of `host` when it fits there.
   NameIndexNode* makeNode(const unsigned char* label, size_t length, size_t capacity,
-                          const NameIndexNode* from);
+                          const NameIndexNode* from, const NameIndexNode* host);
   void releaseNode(NameIndexNode* node);
-  // Adds `child` to the node at `*slot`, which moves when it has no room left.
-  void addChild(NameIndexNode** slot, NameIndexNode* child);
+  // Makes room for one more child of the node at `*slot`, which moves when it has none left.
+  void makeRoom(NameIndexNode** slot);
   // Fills `path` with the nodes from the root to the entry's node; gives their number.
   size_t pathTo(const NameIndexEntry* entry, NameIndexNode** path) const;
 
