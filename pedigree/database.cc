@@ -106,7 +106,7 @@ CatEntry* allocateEntry() {
 }
 
 // Puts the entry's record into the name index under its name as it stands.
-void index(CatEntry* entry) {
+void addToIndex(CatEntry* entry) {
   try {
     entry->indexEntry = store.names.insert(&entry->record, entry->age);
   } catch (const std::bad_alloc&) {
@@ -118,7 +118,7 @@ void index(CatEntry* entry) {
 
 CatRecord* allocateCat() {
   CatEntry* entry = allocateEntry();
-  index(entry);
+  addToIndex(entry);
   return &entry->record;
 }
 
@@ -136,7 +136,7 @@ CatRecord* newCatNamed(const char* name) {
   storeText(cat->breed, "NA");
   storeText(cat->registration, "None");
   storeText(cat->name, name);
-  index(entry);
+  addToIndex(entry);
   return cat;
 }
 
@@ -162,7 +162,7 @@ void renameCat(CatRecord* cat, const char* name) {
   }
   store.names.erase(entry->indexEntry);
   std::memcpy(cat->name, cut, sizeof cut);
-  index(entry);
+  addToIndex(entry);
 }
 
 void showCat(const CatRecord* cat) {
