@@ -109,5 +109,5 @@ void expandTemplate(const char* path) {
     errorExit(kExitFatal);
   }
   // Several templates in one run would otherwise each keep a whole document in memory.
-  savePedigree(path, currentTemplate, expansion.length);
+  savePedigree(currentTemplate, expansion.length);
 }

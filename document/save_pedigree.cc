@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "fileio/load_save.h"
 #include "myio/output.h"
 
 void completeOutputName(char* name, const char* templatePath) {
@@ -20,19 +19,8 @@ void completeOutputName(char* name, const char* templatePath) {
   name[length] = '\0';
 }
 
-namespace {
-// The name is shown before the attempt, so it is there also when the file cannot be written.
-const char* announceOutputName(const char* templatePath) {
-  completeOutputName(outputName, templatePath);
+void savePedigree(WorkingCopy& document, uint32_t length) {
+  // The name is shown before the attempt, so it is there also when the file cannot be written.
   if (!quietMode) pf("\nSaving pedigree as %s", outputName);
-  return outputName;
-}
-}  // namespace
-
-void savePedigree(const char* templatePath, const unsigned char* buffer, uint32_t length) {
-  saveWholeFile(buffer, length, announceOutputName(templatePath));
-}
-
-void savePedigree(const char* templatePath, WorkingCopy& document, uint32_t length) {
-  saveWorkingCopy(document, length, announceOutputName(templatePath));
+  saveWorkingCopy(document, length, outputName);
 }

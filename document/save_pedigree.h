@@ -7,13 +7,10 @@
 #include "app/run.h"
 #include "fileio/working_copy.h"
 
-// Completes `outputName` with the template's extension when it has no '.', announces it and
-// writes the document with `saveWholeFile`. A file that cannot be opened is warned about there
-// and the run goes on.
-void savePedigree(const char* templatePath, const unsigned char* buffer, uint32_t length);
-
-// The same for a document expanded in a working copy of its template; gives the copy back.
-void savePedigree(const char* templatePath, WorkingCopy& document, uint32_t length);
+// Announces `outputName`, already completed with `completeOutputName`, and makes the first
+// `length` bytes of the working copy the document of that name; gives the copy back. A file
+// that cannot be written is warned about and the run goes on.
+void savePedigree(WorkingCopy& document, uint32_t length);
 
 // When `name` holds no '.', appends the first '.' of `templatePath` and at most three
 // characters after it. `name` is a buffer of kOutputNameSize bytes and stays terminated within

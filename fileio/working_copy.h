@@ -19,8 +19,10 @@ struct WorkingCopy {
 // Copies the template for the document `documentName`. Every failure of the template itself
 // (missing, empty, too large, unreadable) ends the run with the messages of `loadWholeFile`.
 // A document that is not a plain file of its own (a device, a link, a folder, a file with
-// several names) or a folder that takes no working file gets a loaded block instead, so that
-// saving it behaves as `saveWholeFile` does.
+// several names), one we may not write or do not own, or a folder that takes no working file
+// gets a loaded block instead, so that saving it behaves as `saveWholeFile` does. A copy that
+// fails for want of room ends the run with the write-failure report, the older document left
+// as it was.
 WorkingCopy openWorkingCopy(const char* templateName, const char* documentName);
 
 // Makes the first `length` bytes the document `documentName` and gives the bytes back. A
