@@ -1,11 +1,11 @@
-// Run control: the run settings, module hooks, the error exit and the run sequence.
+// Run control: the run settings, the module start and stop, and the run sequence.
 #include "app/run.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "document/core/branch.h"
 #include "document/expand.h"
-#include "fileio/working_copy.h"
+#include "fileio/module_hook.h"
 #include "myio/chars.h"
 #include "myio/output.h"
 #include "pedigree/data_reader.h"
@@ -16,27 +16,11 @@ bool compressOutput = false;
 BranchCode branchRestriction = 0;
 char outputName[kOutputNameSize] = "pedout";
 
-int myioModuleHook(int phase, int /*userValue*/) {
-  if (phase == kPhaseStart) setOutputMode(kToScreen);
-  return phase;
-}
-
-int fileioModuleHook(int phase, int /*userValue*/) {
-  // A run that ends early must not leave a half-made document behind.
-  if (phase == kPhaseStop) discardWorkingCopy();
-  return phase;
-}
-
 int startModule(ModuleHook hook, int userValue) { return hook(kPhaseStart, userValue); }
 
 void stopModules() {
   fileioModuleHook(kPhaseStop, 0);
   myioModuleHook(kPhaseStop, 0);
-}
-
-void errorExit(int exitCode) {
-  stopModules();
-  std::exit(exitCode);
 }
 
 void printUsage() {
@@ -60,6 +44,14 @@ void printUsage() {
 }
 
 namespace {
+
+// A fatal end stops the modules, once for the whole process however many runs it makes.
+void registerStopModules() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  onFatalExit(stopModules);
+}
 
 // What an option that takes an argument expects, for the message when none follows it.
 const char* argumentOf(int option) {
@@ -110,6 +102,7 @@ int runLynxvale(int wordCount, const char* const* words) {
   pf("\n -------- (Fine Family Trees Fast)");
   startModule(myioModuleHook, 0);
   startModule(fileioModuleHook, 0);
+  registerStopModules();
   initDatabase();
   if (wordCount <= 0) {
     printUsage();
@@ -146,10 +139,11 @@ int runLynxvale(int wordCount, const char* const* words) {
         selectCat(argument);
         break;
       case 'D':
-        readPedigreeFile(argument);
+        readPedigreeFile(argument, quietMode);
         break;
       case 'I':
-        expandTemplate(argument);
+        expandTemplate(argument, catDatabase.selectedCat,
+                       {compressOutput, branchRestriction, quietMode, outputName});
         break;
       case 'O':
         setOutputName(argument);

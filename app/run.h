@@ -1,41 +1,25 @@
-// Run control: the run settings, the module start and stop hooks, the error exit and the run
+// Run control: the run settings, the start and stop of the library modules, and the run
 // sequence that reads the command line from left to right.
 #ifndef LYNXVALE_APP_RUN_H_
 #define LYNXVALE_APP_RUN_H_
 
-#include <cstdint>
+#include "document/expansion_settings.h"
+#include "myio/fatal_exit.h"
+#include "myio/module_hook.h"
 
-using BranchCode = uint32_t;
-
-constexpr int kOutputNameSize = 256;
-
-// Run settings, read by the operations that the options call at the moment they run.
+// Run settings, handed as values to the operations that the options call, as they stand at the
+// moment those run.
 extern bool quietMode;
 extern bool compressOutput;
 extern BranchCode branchRestriction;
 extern char outputName[kOutputNameSize];
 
-// Exit codes.
-constexpr int kExitNormal = 0;
-constexpr int kExitFatal = 1;
-constexpr int kExitUserQuit = 123;
-
-// A module's start (phase 2) and stop (phase 1) operation; returns the phase it was given.
-using ModuleHook = int (*)(int phase, int userValue);
-constexpr int kPhaseStart = 2;
-constexpr int kPhaseStop = 1;
-
-int myioModuleHook(int phase, int userValue);
-int fileioModuleHook(int phase, int userValue);
-
 // Calls the hook with the start phase; returns its result.
 int startModule(ModuleHook hook, int userValue);
 
-// Stops FILEIO, then MYIO: the reverse of the start order.
+// Stops FILEIO, then MYIO: the reverse of the start order. A fatal end runs it through
+// `errorExit`.
 void stopModules();
-
-// Runs the stop phases and ends the program with `exitCode`.
-[[noreturn]] void errorExit(int exitCode);
 
 void printUsage();
 

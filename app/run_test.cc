@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/module_hook.h"
 #include "myio/output.h"
 
 namespace {
@@ -22,11 +23,6 @@ TEST(StartModule, CallsTheHookWithTheStartPhase) {
   EXPECT_EQ(calls[kPhaseStart], 1);
   EXPECT_EQ(fileioModuleHook(0, 5), 0);
   EXPECT_EQ(myioModuleHook(3, 0), 3);
-}
-
-TEST(ErrorExitDeathTest, EndsWithTheGivenCode) {
-  EXPECT_EXIT(errorExit(kExitUserQuit), testing::ExitedWithCode(123), "");
-  EXPECT_EXIT(errorExit(kExitFatal), testing::ExitedWithCode(1), "");
 }
 
 namespace {

@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "app/run.h"
 #include "fileio/load_save.h"
 #include "myio/chars.h"
+#include "myio/fatal_exit.h"
 #include "myio/keyboard.h"
 #include "myio/output.h"
 

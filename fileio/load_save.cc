@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "app/run.h"
+#include "myio/fatal_exit.h"
 #include "myio/keyboard.h"
 #include "myio/output.h"
 

@@ -1,8 +1,8 @@
 // Keyboard input, numbered pauses and assertion reports.
 #include "myio/keyboard.h"
 
-#include "app/run.h"
 #include "myio/chars.h"
+#include "myio/fatal_exit.h"
 #include "myio/output.h"
 
 namespace {

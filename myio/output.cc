@@ -5,10 +5,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "fileio/file_record.h"
 #include "myio/chars.h"
 
-FileRecord* traceRecord = nullptr;
+std::FILE* traceStream = nullptr;
 
 namespace {
 
@@ -273,8 +272,8 @@ std::FILE* setScreenStream(std::FILE* stream) {
 }
 
 void emitChunk(const char* text) {
-  if ((outputMode & kToTrace) != 0 && traceRecord != nullptr && traceRecord->stream != nullptr) {
-    std::fputs(text, traceRecord->stream);
+  if ((outputMode & kToTrace) != 0 && traceStream != nullptr) {
+    std::fputs(text, traceStream);
   }
   if ((outputMode & kToScreen) != 0) {
     std::FILE* screen = screenStream != nullptr ? screenStream : stdout;

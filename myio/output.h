@@ -8,15 +8,13 @@
 #include <string>
 #include <type_traits>
 
-struct FileRecord;
-
 // Destination bits of `OutputMode`.
 constexpr int kToScreen = 1;
 constexpr int kToTrace = 2;
 
-// The record of the open diagnostic trace file, or none. Output selected for the trace
-// destination while this is none (or has no stream) goes nowhere.
-extern FileRecord* traceRecord;
+// The stream of the open diagnostic trace file, or none. Output selected for the trace
+// destination while this is none goes nowhere.
+extern std::FILE* traceStream;
 
 // Stores the new output mode and returns the previous one.
 int setOutputMode(int mode);

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/run.h"
 #include "fileio/file_record.h"
 #include "myio/chars.h"
+#include "myio/fatal_exit.h"
 #include "myio/output.h"
 #include "pedigree/database.h"
 
@@ -59,7 +59,8 @@ int32_t readMerits(const char* value) {
 // to act on; the statements that act on a cat are then ignored until the next declaration.
 class Reader {
  public:
-  Reader() : current_(catDatabase.UnknownSire), previous_(catDatabase.UnknownSire) {}
+  explicit Reader(bool quiet)
+      : quiet_(quiet), current_(catDatabase.UnknownSire), previous_(catDatabase.UnknownSire) {}
 
   void readLine(char* line) {
     for (char* statement = line;;) {
@@ -165,7 +166,7 @@ class Reader {
       current_ = newCatNamed(value);
       return;
     }
-    if (!quietMode) pf("\nSecond declaration of cat %s", value);
+    if (!quiet_) pf("\nSecond declaration of cat %s", value);
     renameCat(current_, value);
   }
 
@@ -185,7 +186,7 @@ class Reader {
     // The parent's record is likely far from the cache; the index gives all that is needed.
     FoundCat parent = findCatWithSex(value);
     if (parent.cat == nullptr) {
-      if (!quietMode) {
+      if (!quiet_) {
         pf("\n");
         pf(isSire ? "Unrecognised Sire (%s) for %s" : "Unrecognised Dam (%s) for %s", value,
            cat.name);
@@ -210,17 +211,18 @@ class Reader {
     std::memcpy(cat.dateOfBirth, previous_->dateOfBirth, sizeof cat.dateOfBirth);
   }
 
+  bool quiet_;
   CatRecord* current_;
   CatRecord* previous_;
 };
 
 }  // namespace
 
-void readPedigreeFile(const char* path) {
+void readPedigreeFile(const char* path, bool quiet) {
   // The record lives only while the file is read, so it needs no storage of its own.
   FileRecord file;
   openForRead(&file, path, 0);
-  Reader reader;
+  Reader reader(quiet);
   char buffer[kDataLineSize];
   for (int start; (start = readDataLine(buffer, &file)) >= 0;) reader.readLine(buffer + start);
   closeFile(&file);

@@ -4,8 +4,9 @@
 #define LYNXVALE_PEDIGREE_DATA_READER_H_
 
 // Reads the whole data file into the database. A file that cannot be opened is warned about
-// and adds nothing; the reader never ends the run.
-void readPedigreeFile(const char* path);
+// and adds nothing; the reader never ends the run. `quiet` leaves out the warnings about a
+// second declaration and an unrecognised parent.
+void readPedigreeFile(const char* path, bool quiet);
 
 // True when every character of `written` up to its first blank or end equals the character of
 // `word` at the same place, both folded with `foldNameChar`.

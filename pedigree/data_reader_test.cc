@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/run.h"
 #include "myio/test_support.h"
 #include "pedigree/database.h"
 
 namespace {
 
 // Writes `data` into a file of a fresh temporary folder, reads it into a fresh database with
-// `quiet` as the run setting, and gives what the reader printed.
+// `quiet`, and gives what the reader printed.
 std::string readData(const std::string& data, bool quiet = false) {
   char folder[] = "/tmp/lynxvale-reader-XXXXXX";
   EXPECT_NE(mkdtemp(folder), nullptr);
@@ -24,10 +23,8 @@ std::string readData(const std::string& data, bool quiet = false) {
   std::fwrite(data.data(), 1, data.size(), file);
   std::fclose(file);
   initDatabase();
-  quietMode = quiet;
   lynxvale_testing::Screen screen;
-  readPedigreeFile(path.c_str());
-  quietMode = false;
+  readPedigreeFile(path.c_str(), quiet);
   std::remove(path.c_str());
   rmdir(folder);
   return screen.text();
@@ -207,7 +204,7 @@ TEST(ReadPedigreeFile, LaterFilesChangeEarlierCats) {
   std::fclose(file);
   CatRecord* tom = findCat("Tom");
   lynxvale_testing::Screen screen;
-  readPedigreeFile(second.c_str());
+  readPedigreeFile(second.c_str(), false);
   std::remove(second.c_str());
   EXPECT_EQ(screen.text(), "\nSecond declaration of cat Tom");
   EXPECT_EQ(findCat("Tom"), tom);
@@ -217,7 +214,7 @@ TEST(ReadPedigreeFile, LaterFilesChangeEarlierCats) {
 TEST(ReadPedigreeFile, MissingFileIsWarnedAboutAndAddsNothing) {
   initDatabase();
   lynxvale_testing::Screen screen;
-  readPedigreeFile("/nonexistent/peddata");
+  readPedigreeFile("/nonexistent/peddata", false);
   EXPECT_EQ(screen.text(),
             "\nCan't open /nonexistent/peddata\n\n\n Can't open file /nonexistent/peddata\n");
   EXPECT_EQ(catDatabase.head, catDatabase.UnknownDam);

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/run.h"
 #include "myio/chars.h"
+#include "myio/fatal_exit.h"
 #include "myio/keyboard.h"
 #include "myio/output.h"
 #include "pedigree/name_index.h"

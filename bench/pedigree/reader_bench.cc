@@ -65,7 +65,7 @@ void BM_ReadRegistry(benchmark::State& state) {
     state.PauseTiming();
     initDatabase();
     state.ResumeTiming();
-    readPedigreeFile(path.c_str());
+    readPedigreeFile(path.c_str(), false);
   }
   if (findCat(catName(static_cast<uint32_t>(state.range(0)) - 1).c_str()) != catDatabase.head) {
     state.SkipWithError("the newest cat is not found by its name");

@@ -1,5 +1,5 @@
 // Tests of the diagnostic trace module, each in a fresh temporary folder.
-#include "myio/trace.h"
+#include "trace/trace.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/run.h"
 #include "fileio/file_record.h"
 #include "fileio/test_support.h"
+#include "myio/module_hook.h"
 #include "myio/output.h"
 
 using lynxvale_testing::readFile;
@@ -99,7 +99,7 @@ TEST_F(TraceTest, ShortRunWritesHeaderTracedOutputAndFooter) {
   EXPECT_EQ(diagnosisModule(kPhaseStop, 99), kPhaseStop);
   EXPECT_EQ(traceWithoutTimes(), header() + "\ntrace only 42\nboth" + footer());
   EXPECT_EQ(screen_.text(), "screen only\nboth\nClosing down diagnosis module:");
-  EXPECT_EQ(traceRecord, nullptr);
+  EXPECT_EQ(traceStream, nullptr);
 }
 
 TEST_F(TraceTest, StartsKeepTheTwoNewestTraces) {

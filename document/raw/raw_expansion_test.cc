@@ -1,6 +1,6 @@
 // Tests of the in-place expansion: what a template becomes for the family of Kit, in both modes
 // and under a restriction.
-#include "document/expand.h"
+#include "document/raw/raw_expansion.h"
 
 #include <gtest/gtest.h>
 

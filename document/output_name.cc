@@ -1,6 +1,6 @@
 // The output name: the run's name, completed with the template's extension, kept for later
 // templates.
-#include "document/save_pedigree.h"
+#include "document/output_name.h"
 
 #include <cstring>
 
@@ -19,8 +19,8 @@ void completeOutputName(char* name, const char* templatePath) {
   name[length] = '\0';
 }
 
-void savePedigree(WorkingCopy& document, uint32_t length) {
+void savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSettings& settings) {
   // The name is shown before the attempt, so it is there also when the file cannot be written.
-  if (!quietMode) pf("\nSaving pedigree as %s", outputName);
-  saveWorkingCopy(document, length, outputName);
+  if (!settings.quiet) pf("\nSaving pedigree as %s", settings.outputName);
+  saveWorkingCopy(document, length, settings.outputName);
 }

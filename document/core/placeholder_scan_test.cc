@@ -1,5 +1,5 @@
 // Tests of the placeholder scan: where it closes or stops and what it found on the way.
-#include "document/placeholder_scan.h"
+#include "document/core/placeholder_scan.h"
 
 #include <gtest/gtest.h>
 

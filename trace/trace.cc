@@ -1,12 +1,13 @@
 // The diagnostic trace module: the trace file, the watched integer and the checkpoint ring.
-#include "myio/trace.h"
+#include "trace/trace.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "app/run.h"
 #include "fileio/file_record.h"
+#include "myio/fatal_exit.h"
 #include "myio/keyboard.h"
+#include "myio/module_hook.h"
 #include "myio/output.h"
 
 namespace {
@@ -22,6 +23,8 @@ int32_t unwatched = 0;
 int32_t* watched = &unwatched;
 int32_t lastValue = 0;
 CheckpointRing ring;
+// The open trace file, or none; its stream is the output's trace destination meanwhile.
+FileRecord* traceRecord = nullptr;
 
 bool started() { return traceRecord != nullptr && traceRecord->stream != nullptr; }
 
@@ -50,14 +53,15 @@ void start() {
   }
   std::remove(kOldTraceName);
   std::rename(kTraceName, kOldTraceName);
-  traceRecord = openForWrite(nullptr, kTraceName, 0, DirectWrite);
-  if (traceRecord->mode != kOpenForWriting) {
-    traceRecord = nullptr;
+  FileRecord* record = openForWrite(nullptr, kTraceName, 0, DirectWrite);
+  if (record->mode != kOpenForWriting) {
     pf("\n");
     pf("\n Can't open diagnostic output file");
     pf("\n");
     errorExit(kExitFatal);
   }
+  traceRecord = record;
+  traceStream = record->stream;
   int previous = setOutputMode(kToTrace);
   pf("\n Lynxvale output text opened %s", now().text);
   pf(kDashes);
@@ -73,6 +77,7 @@ void stop() {
   FileRecord* record = traceRecord;
   // Nothing may write to the trace once its stream is closed.
   traceRecord = nullptr;
+  traceStream = nullptr;
   closeWrite(record);
   pf("\nClosing down diagnosis module:");
 }

@@ -1,5 +1,6 @@
 // Branch restriction: a path of sire and dam steps that placeholders must lie under.
-#include "document/expand.h"
+#include "document/core/branch.h"
+
 #include "myio/chars.h"
 
 BranchCode parseBranch(const char* text) {

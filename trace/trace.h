@@ -1,8 +1,8 @@
 // The diagnostic trace module: copies the output sent to the trace destination into
 // "PEDnew.txt" (keeping the previous trace as "PEDold.txt"), and watches one integer, reporting
 // its changes at named checkpoints.
-#ifndef LYNXVALE_MYIO_TRACE_H_
-#define LYNXVALE_MYIO_TRACE_H_
+#ifndef LYNXVALE_TRACE_TRACE_H_
+#define LYNXVALE_TRACE_TRACE_H_
 
 #include <cstdint>
 
@@ -41,4 +41,4 @@ void checkpoint(const char* name, int32_t data);
 // The remembered checkpoints.
 const CheckpointRing& checkpointRing();
 
-#endif  // LYNXVALE_MYIO_TRACE_H_
+#endif  // LYNXVALE_TRACE_TRACE_H_

@@ -1,12 +1,12 @@
 // The placeholder scan: reads the characters after an opening '#' and reports what the
 // placeholder says, for any container that can hand its text over one character at a time.
-#ifndef LYNXVALE_DOCUMENT_PLACEHOLDER_SCAN_H_
-#define LYNXVALE_DOCUMENT_PLACEHOLDER_SCAN_H_
+#ifndef LYNXVALE_DOCUMENT_CORE_PLACEHOLDER_SCAN_H_
+#define LYNXVALE_DOCUMENT_CORE_PLACEHOLDER_SCAN_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run.h"
+#include "document/core/branch.h"
 
 struct CatRecord;
 
@@ -80,4 +80,4 @@ Placeholder scanPlaceholder(const Char* text, size_t available, CatRecord* start
   return scanner.result();
 }
 
-#endif  // LYNXVALE_DOCUMENT_PLACEHOLDER_SCAN_H_
+#endif  // LYNXVALE_DOCUMENT_CORE_PLACEHOLDER_SCAN_H_

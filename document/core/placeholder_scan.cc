@@ -1,5 +1,5 @@
 // The placeholder letters: steps, selectors, fillers and the start of the layout picture.
-#include "document/placeholder_scan.h"
+#include "document/core/placeholder_scan.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Tests of the output name: when and what of the template's extension is appended.
-#include "document/save_pedigree.h"
+#include "document/output_name.h"
 
 #include <gtest/gtest.h>
 

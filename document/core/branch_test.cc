@@ -1,7 +1,7 @@
 // Tests of the branch restriction: the code a restriction text gives and which paths lie in it.
-#include <gtest/gtest.h>
+#include "document/core/branch.h"
 
-#include "document/expand.h"
+#include <gtest/gtest.h>
 
 TEST(ParseBranch, TwoBitsAStep) {
   static const struct {

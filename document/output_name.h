@@ -1,0 +1,21 @@
+// The output file: the run's output name completed with the template's extension, and the
+// saving of the expanded document under it.
+#ifndef LYNXVALE_DOCUMENT_OUTPUT_NAME_H_
+#define LYNXVALE_DOCUMENT_OUTPUT_NAME_H_
+
+#include <cstdint>
+
+#include "document/expansion_settings.h"
+#include "fileio/working_copy.h"
+
+// When `name` holds no '.', appends the first '.' of `templatePath` and at most three
+// characters after it. `name` is a buffer of kOutputNameSize bytes and stays terminated within
+// it: of a name too long for the whole extension only the characters that fit are appended.
+void completeOutputName(char* name, const char* templatePath);
+
+// Announces the output name, already completed with `completeOutputName`, unless quiet, and
+// makes the first `length` bytes of the working copy the document of that name; gives the
+// copy back. A file that cannot be written is warned about and the run goes on.
+void savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSettings& settings);
+
+#endif  // LYNXVALE_DOCUMENT_OUTPUT_NAME_H_
