@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix, checks what lies where a packager and a user expect it,
+# and makes the example certificate with the installed program from the installed examples.
+set -u
+cmake=$1
+build=$2
+source=$3
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix="$scratch/prefix"
+docs="$prefix/share/doc/lynxvale"
+
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+if ! "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
+  cat "$scratch/install.log"
+  fail "cmake --install failed"
+  exit 1
+fi
+
+# Exactly the program, its manual, the README and every example.
+expected=(bin/lynxvale share/man/man1/lynxvale.1 share/doc/lynxvale/README.md)
+for example in "$source"/examples/*; do
+  expected+=("share/doc/lynxvale/examples/${example##*/}")
+done
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
+  fail "the installed files differ from the list above (expected, then installed)"
+[ -x "$prefix/bin/lynxvale" ] || fail "bin/lynxvale is not executable"
+for example in "$source"/examples/*; do
+  cmp -s "$example" "$docs/examples/${example##*/}" || fail "examples/${example##*/} differs"
+done
+
+if command -v man >/dev/null; then
+  found=$(MANPATH="$prefix/share/man" man -w lynxvale 2>&1)
+  [ "$found" = "$prefix/share/man/man1/lynxvale.1" ] || fail "man -w lynxvale gives: $found"
+fi
+
+# The README's first example, run by the installed program on the installed files.
+mkdir "$scratch/work"
+(cd "$scratch/work" &&
+  "$prefix/bin/lynxvale" d "$docs/examples/cattery.txt" c Honey_Bee o certificate.htm \
+    i "$docs/examples/pedigree.html" </dev/null >"$scratch/screen" 2>&1)
+status=$?
+[ "$status" = 0 ] || fail "the installed program ended with exit status $status"
+cmp "$scratch/work/certificate.htm" "$source/tests/e2e/cases/doc-example-html/output/pedout.htm" ||
+  fail "the certificate differs from the one the end-to-end case expects"
+
+if [ "$failed" != 0 ]; then
+  echo "screen of the installed program:"
+  head -c 4000 "$scratch/screen"
+fi
+exit "$failed"
