@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/version.h"
 #include "document/core/branch.h"
 #include "document/expand.h"
 #include "fileio/module_hook.h"
@@ -98,7 +99,7 @@ int runLynxvale(int wordCount, const char* const* words) {
   quietMode = false;
   compressOutput = false;
   setOutputMode(kToScreen);
-  pf("\n\n Lynxvale Version 1.4 (%i bit)", 32);
+  pf("\n\n Lynxvale Version %s (%i bit)", kLynxvaleVersion, 32);
   pf("\n -------- (Fine Family Trees Fast)");
   startModule(myioModuleHook, 0);
   startModule(fileioModuleHook, 0);
