@@ -1,6 +1,7 @@
 // Run control: the run settings, the module start and stop, and the run sequence.
 #include "app/run.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/version.h"
@@ -23,6 +24,16 @@ void stopModules() {
   fileioModuleHook(kPhaseStop, 0);
   myioModuleHook(kPhaseStop, 0);
 }
+
+namespace {
+
+// Opens every run but --version, with the build's version.
+void printBanner() {
+  pf("\n\n Lynxvale Version %s (%i bit)", kLynxvaleVersion, 32);
+  pf("\n -------- (Fine Family Trees Fast)");
+}
+
+}  // namespace
 
 void printUsage() {
   static const char* const kUsage[] = {
@@ -54,7 +65,8 @@ void registerStopModules() {
   onFatalExit(stopModules);
 }
 
-// What an option that takes an argument expects, for the message when none follows it.
+// What an option that takes an argument expects, for the message when none follows it; none for
+// a word that takes no argument.
 const char* argumentOf(int option) {
   switch (option) {
     case 'C':
@@ -70,6 +82,46 @@ const char* argumentOf(int option) {
     default:
       return nullptr;
   }
+}
+
+enum class InfoRequest { kNone, kHelp, kVersion };
+
+// Whether `word` is exactly `name`: the Linux option words count only whole, unlike the letters.
+bool isWord(const char* word, const char* name) { return std::strcmp(word, name) == 0; }
+
+// Looks along the words as the option loop reads them, arguments included, for the first of
+// --help, -h, --version and -V. The look stops at an `h` or `?`, which ends the reading.
+InfoRequest findInfoRequest(int wordCount, const char* const* words) {
+  for (int at = 0; at < wordCount; ++at) {
+    const char* word = words[at];
+    if (isWord(word, "--help") || isWord(word, "-h")) return InfoRequest::kHelp;
+    if (isWord(word, "--version") || isWord(word, "-V")) return InfoRequest::kVersion;
+    int option = foldNameChar(word[0]);
+    if (option == '?' || option == 'H') break;
+    if (argumentOf(option) != nullptr) ++at;  // the next word is its argument, whatever it says
+  }
+  return InfoRequest::kNone;
+}
+
+// The end of --help and --version: a text the user asked for and did not get is a failure.
+int infoExitCode() {
+  int error = screenWriteError();
+  if (error == 0) return kExitNormal;
+  std::fprintf(stderr, "lynxvale: cannot write to standard output: %s\n", std::strerror(error));
+  return kExitFatal;
+}
+
+int printHelp() {
+  printBanner();
+  printUsage();
+  pf("\n More in the manual page (man lynxvale) and in the README. Where Lynxvale is");
+  pf("\n installed, share/doc/lynxvale/ holds the README and the examples.\n");
+  return infoExitCode();
+}
+
+int printVersion() {
+  pf("lynxvale %s\n", kLynxvaleVersion);
+  return infoExitCode();
 }
 
 void selectCat(const char* name) {
@@ -99,8 +151,16 @@ int runLynxvale(int wordCount, const char* const* words) {
   quietMode = false;
   compressOutput = false;
   setOutputMode(kToScreen);
-  pf("\n\n Lynxvale Version %s (%i bit)", kLynxvaleVersion, 32);
-  pf("\n -------- (Fine Family Trees Fast)");
+  // Asking for help or the version does nothing else, wherever the request stands.
+  switch (findInfoRequest(wordCount, words)) {
+    case InfoRequest::kHelp:
+      return printHelp();
+    case InfoRequest::kVersion:
+      return printVersion();
+    case InfoRequest::kNone:
+      break;
+  }
+  printBanner();
   startModule(myioModuleHook, 0);
   startModule(fileioModuleHook, 0);
   registerStopModules();

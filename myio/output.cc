@@ -1,6 +1,7 @@
 // Message output: the formatting engine behind `pf` and the sink that writes its pieces.
 #include "myio/output.h"
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace {
 
 int outputMode = kToScreen;
 std::FILE* screenStream = nullptr;  // none: standard output
+int screenError = 0;
 
 constexpr size_t kOutputSize = 256;
 constexpr size_t kSpecSize = 32;
@@ -268,8 +270,11 @@ int setOutputMode(int mode) {
 std::FILE* setScreenStream(std::FILE* stream) {
   std::FILE* previous = screenStream != nullptr ? screenStream : stdout;
   screenStream = stream;
+  screenError = 0;
   return previous;
 }
+
+int screenWriteError() { return screenError; }
 
 void emitChunk(const char* text) {
   if ((outputMode & kToTrace) != 0 && traceStream != nullptr) {
@@ -277,8 +282,10 @@ void emitChunk(const char* text) {
   }
   if ((outputMode & kToScreen) != 0) {
     std::FILE* screen = screenStream != nullptr ? screenStream : stdout;
-    std::fputs(text, screen);
-    std::fflush(screen);
+    // A buffered stream may take the text and fail only when it is flushed.
+    bool written = std::fputs(text, screen) != EOF;
+    if (std::fflush(screen) == EOF) written = false;
+    if (!written && screenError == 0) screenError = errno != 0 ? errno : EIO;
   }
 }
 

@@ -20,8 +20,13 @@ extern std::FILE* traceStream;
 int setOutputMode(int mode);
 
 // Where the screen destination writes: standard output unless a test redirects it. Returns the
-// previous stream.
+// previous stream. The new stream starts without a write error.
 std::FILE* setScreenStream(std::FILE* stream);
+
+// The error number of the first piece that could not be written whole to the screen (standard
+// output closed, a full disk), or 0 while every piece has been written. Most of the run goes on
+// regardless, as it always has; what must not claim success after a lost text asks here.
+int screenWriteError();
 
 // Sends one finished, terminated piece of text to the destinations of the output mode. The
 // screen is flushed after each piece; the trace stream is not. Only `pf` calls it.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -166,4 +167,26 @@ TEST(Pf, TraceDestinationWithoutTraceFileIsHarmless) {
   setOutputMode(kToScreen | kToTrace);
   EXPECT_EQ(pf("both"), 4);
   EXPECT_EQ(screen.text(), "both");
+}
+
+TEST(Pf, AFailedScreenWriteIsKeptUntilTheScreenChanges) {
+  // A full device, and a stream that cannot be written at all, as standard output is when it
+  // was closed.
+  struct {
+    std::FILE* stream;
+    int error;
+  } cases[] = {{std::fopen("/dev/full", "w"), ENOSPC}, {std::fopen("/dev/null", "r"), EBADF}};
+  int mode = setOutputMode(kToScreen);
+  for (auto& broken : cases) {
+    ASSERT_NE(broken.stream, nullptr);
+    std::FILE* previous = setScreenStream(broken.stream);
+    EXPECT_EQ(screenWriteError(), 0);
+    pf("lost %d", 1);
+    pf("lost too");
+    EXPECT_EQ(screenWriteError(), broken.error);
+    setScreenStream(previous);
+    EXPECT_EQ(screenWriteError(), 0);
+    std::fclose(broken.stream);
+  }
+  setOutputMode(mode);
 }

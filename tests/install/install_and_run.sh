@@ -5,6 +5,7 @@ set -u
 cmake=$1
 build=$2
 source=$3
+version=$4
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -39,6 +40,10 @@ if command -v man >/dev/null; then
   found=$(MANPATH="$prefix/share/man" man -w lynxvale 2>&1)
   [ "$found" = "$prefix/share/man/man1/lynxvale.1" ] || fail "man -w lynxvale gives: $found"
 fi
+
+version_line=$("$prefix/bin/lynxvale" --version)
+[ "$version_line" = "lynxvale $version" ] || fail "--version says: $version_line"
+"$prefix/bin/lynxvale" --help | grep -q 'man lynxvale' || fail "--help does not point to the manual"
 
 # The README's first example, run by the installed program on the installed files.
 mkdir "$scratch/work"
