@@ -24,8 +24,9 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1
   exit 1
 fi
 
-# Exactly the program, its manual, the README and every example.
-expected=(bin/lynxvale share/man/man1/lynxvale.1 share/doc/lynxvale/README.md)
+# Exactly the program, its manual, its bash completion, the README and every example.
+expected=(bin/lynxvale share/man/man1/lynxvale.1 share/bash-completion/completions/lynxvale
+  share/doc/lynxvale/README.md)
 for example in "$source"/examples/*; do
   expected+=("share/doc/lynxvale/examples/${example##*/}")
 done
