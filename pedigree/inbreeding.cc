@@ -31,15 +31,14 @@ class FlatMap {
     }
   }
 
-  // REQUIRES: `key` is not in the map and is not 0.
-  void insert(uint64_t key, Value value) {
+  // Adds `key`, or gives it the new value. REQUIRES: `key` is not 0.
+  void store(uint64_t key, Value value) {
     if (2 * (used_ + 1) > slots_.size()) grow();
-    place(key, value);
-    ++used_;
+    if (place(key, value)) ++used_;
   }
 
  private:
-  static constexpr size_t kFirstSize = 64;
+  static constexpr size_t kFirstSize = 1024;
   struct Slot {
     uint64_t key = 0;
     Value value{};
@@ -50,10 +49,13 @@ class FlatMap {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
   }
 
-  void place(uint64_t key, Value value) {
+  // True when the key is new.
+  bool place(uint64_t key, Value value) {
     size_t at = slotOf(key);
-    while (slots_[at].key != 0) at = (at + 1) & (slots_.size() - 1);
+    while (slots_[at].key != 0 && slots_[at].key != key) at = (at + 1) & (slots_.size() - 1);
+    bool added = slots_[at].key == 0;
     slots_[at] = Slot{key, value};
+    return added;
   }
 
   void grow() {
@@ -165,7 +167,12 @@ struct InbreedingCalculator::State {
 
   std::vector<Node> nodes;
   FlatMap<int32_t> nodeOfRecord;
-  FlatMap<Units> kinships;  // of two different nodes
+  // Kinships of two different nodes. Up to 31 generations a kinship has no more than 62
+  // binary places, and its upper half says it all; the few others are kept whole apart, which
+  // keeps the table that every step reads small.
+  FlatMap<uint64_t> kinships;
+  FlatMap<Units> longKinships;
+  static constexpr uint64_t kKeptWholeApart = UINT64_MAX;
   std::vector<Frame> search;
   std::vector<Task> tasks;
 
@@ -205,7 +212,7 @@ struct InbreedingCalculator::State {
     nodes.push_back(Node{});
     nodes[node].record = record;
     nodes[node].stackPlace = static_cast<int32_t>(search.size());
-    nodeOfRecord.insert(recordKey(record), node);
+    nodeOfRecord.store(recordKey(record), node);
     search.push_back(Frame{node, 0});
     return node;
   }
@@ -256,8 +263,21 @@ struct InbreedingCalculator::State {
       if (!cat.hasInbreeding) return std::nullopt;
       return (kOne + cat.inbreeding) >> 1;
     }
-    if (Units* found = kinships.find(pairKey(a, b))) return *found;
+    uint64_t key = pairKey(a, b);
+    if (uint64_t* found = kinships.find(key)) {
+      if (*found != kKeptWholeApart) return static_cast<Units>(*found) << 64;
+      return *longKinships.find(key);
+    }
     return std::nullopt;
+  }
+
+  void storeKinship(uint64_t key, Units kinship) {
+    if (static_cast<uint64_t>(kinship) == 0) {
+      kinships.store(key, static_cast<uint64_t>(kinship >> 64));
+    } else {
+      kinships.store(key, kKeptWholeApart);
+      longKinships.store(key, kinship);
+    }
   }
 
   // REQUIRES: the ancestry of `node` holds no loop, so every task leads to older pairs.
@@ -266,25 +286,17 @@ struct InbreedingCalculator::State {
     tasks.clear();
     tasks.push_back(Task{node, node});
     while (!tasks.empty()) {
-      Task task = tasks.back();
+      Task& task = tasks.back();
       if (task.a == task.b) {
         Node& cat = nodes[task.a];
-        if (cat.hasInbreeding) {
-          tasks.pop_back();
-          continue;
-        }
-        std::optional<Units> parents = knownKinship(cat.sire, cat.dam);
+        std::optional<Units> parents =
+            cat.hasInbreeding ? cat.inbreeding : knownKinship(cat.sire, cat.dam);
         if (!parents) {
           tasks.push_back(Task{cat.sire, cat.dam});
           continue;
         }
         cat.inbreeding = *parents;
         cat.hasInbreeding = true;
-        tasks.pop_back();
-        continue;
-      }
-      uint64_t key = pairKey(task.a, task.b);
-      if (kinships.find(key) != nullptr) {
         tasks.pop_back();
         continue;
       }
@@ -299,10 +311,12 @@ struct InbreedingCalculator::State {
       std::optional<Units> throughSire = knownKinship(sire, other);
       std::optional<Units> throughDam = knownKinship(dam, other);
       if (throughSire && throughDam) {
-        kinships.insert(key, (*throughSire + *throughDam) >> 1);
+        storeKinship(pairKey(task.a, task.b), (*throughSire + *throughDam) >> 1);
         tasks.pop_back();
         continue;
       }
+      // Met again, the task finds its parts worked out. A pair asked twice over is worked
+      // out twice, which costs less than asking each time whether it is known already.
       if (!throughSire) tasks.push_back(Task{sire, other});
       if (!throughDam) tasks.push_back(Task{dam, other});
     }

@@ -244,23 +244,32 @@ TEST(Inbreeding, GenerationsComeFromTheLinksNotTheDeclarationOrder) {
 }
 
 TEST(Inbreeding, TheWholeKnownPedigreeCounts) {
-  // One common ancestor, twelve generations above each parent.
-  std::string text = "A";
-  for (int side : {0, 1}) {
-    std::string above = "A";
-    for (int generation = 1; generation <= 12; ++generation) {
-      std::string name = (side == 0 ? "S" : "D") + std::to_string(generation);
-      text += ", " + name + (side == 0 ? " " + above : " - " + above);
-      above = name;
+  // One common ancestor, far above each parent; past 31 generations a kinship needs more than
+  // 64 binary places.
+  static const struct {
+    int above;
+    const char* coefficient;
+  } cases[] = {{12, "1/33554432"}, {40, "1/2^81"}};
+  for (const auto& c : cases) {
+    std::string text = "A";
+    for (int side : {0, 1}) {
+      std::string above = "A";
+      for (int generation = 1; generation <= c.above; ++generation) {
+        std::string name = (side == 0 ? "S" : "D") + std::to_string(generation);
+        text += ", " + name + (side == 0 ? " " + above : " - " + above);
+        above = name;
+      }
     }
+    std::string top = std::to_string(c.above);
+    auto cats = family(text + ", X S" + top + " D" + top);
+    InbreedingReport report = InbreedingCalculator().report(cats["X"]);
+    EXPECT_EQ(fractionText(report.coefficient), c.coefficient);
+    ASSERT_EQ(report.shares.size(), 1u);
+    EXPECT_EQ(report.shares[0].ancestor, cats["A"]);
+    EXPECT_TRUE(report.shares[0].share == report.coefficient);
+    EXPECT_EQ(report.deepestGeneration, c.above + 1);
+    EXPECT_EQ(report.completeGenerations, 1);
   }
-  auto cats = family(text + ", X S12 D12");
-  InbreedingReport report = InbreedingCalculator().report(cats["X"]);
-  EXPECT_EQ(fractionText(report.coefficient), "1/33554432");
-  ASSERT_EQ(report.shares.size(), 1u);
-  EXPECT_EQ(report.shares[0].ancestor, cats["A"]);
-  EXPECT_EQ(report.deepestGeneration, 13);
-  EXPECT_EQ(report.completeGenerations, 1);
 }
 
 // A line of 200,000 generations: no recursion per generation, and a value that stays a lower
