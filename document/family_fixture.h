@@ -1,5 +1,5 @@
 // The small family the document tests expand for: Kit, its sire Grand Tom and its dam Mia,
-// whose parents are the two sentinels.
+// whose parents are the two sentinels of the database.
 #ifndef LYNXVALE_DOCUMENT_FAMILY_FIXTURE_H_
 #define LYNXVALE_DOCUMENT_FAMILY_FIXTURE_H_
 
@@ -8,21 +8,14 @@
 #include "pedigree/database.h"
 
 struct Family {
-  CatRecord unknownSire, unknownDam, kit, tom, mia;
+  CatRecord kit, tom, mia;
 
+  // Starts a fresh database, whose sentinels are the parents nobody knows.
   Family() {
-    for (CatRecord* sentinel : {&unknownSire, &unknownDam}) {
-      sentinel->sire = &unknownSire;
-      sentinel->dam = &unknownDam;
-      std::strcpy(sentinel->registration, "------");
-    }
-    unknownSire.sex = kCertain;
-    unknownDam.sex = 0;
-    std::strcpy(unknownSire.name, "Unknown Sire");
-    std::strcpy(unknownDam.name, "Unknown Dam");
+    initDatabase();
     for (CatRecord* cat : {&kit, &tom, &mia}) {
-      cat->sire = &unknownSire;
-      cat->dam = &unknownDam;
+      cat->sire = catDatabase.UnknownSire;
+      cat->dam = catDatabase.UnknownDam;
       std::strcpy(cat->dateOfBirth, "Unknown");
       std::strcpy(cat->breed, "NA");
       std::strcpy(cat->registration, "None");

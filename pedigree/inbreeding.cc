@@ -513,8 +513,8 @@ InbreedingReport InbreedingCalculator::report(const CatRecord* cat) {
   return report;
 }
 
-void printInbreedingReport(const CatRecord* cat, InbreedingCalculator& calculator) {
-  InbreedingReport report = calculator.report(cat);
+void printInbreedingReport(const CatRecord* cat) {
+  InbreedingReport report = InbreedingCalculator().report(cat);
   if (!report.known) {
     pf(isUnknown(cat) ? "\nNo inbreeding coefficient for %s: no known cat"
                       : "\nNo inbreeding coefficient for %s: its pedigree has a loop",

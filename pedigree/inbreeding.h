@@ -105,8 +105,8 @@ class InbreedingCalculator {
 };
 
 // Prints the report of `cat` for the f option: F as a percentage and a fraction, the
-// generations it rests on and the shares of the common ancestors.
-void printInbreedingReport(const CatRecord* cat, InbreedingCalculator& calculator);
+// generations it rests on and the shares of the common ancestors; for a cat without F, why.
+void printInbreedingReport(const CatRecord* cat);
 
 // Forgets which loops were reported: the next run reports them again.
 void forgetReportedLoops();

@@ -351,9 +351,8 @@ TEST(Inbreeding, ReportGenerationsAndSharesLargestFirst) {
   EXPECT_EQ(fractionText(report.shares[1].share), "1/16");
 
   lynxvale_testing::Screen screen;
-  InbreedingCalculator calculator;
-  printInbreedingReport(cats["X"], calculator);
-  printInbreedingReport(cats["Q"], calculator);
+  printInbreedingReport(cats["X"]);
+  printInbreedingReport(cats["Q"]);
   EXPECT_EQ(screen.text(),
             "\nInbreeding coefficient of X: 31.25% (5/16)"
             "\nGenerations: 2 complete, deepest 3, 2.50 equivalent complete"
@@ -388,8 +387,7 @@ TEST(Inbreeding, TooManyLinesLeaveTheSharesOut) {
   EXPECT_EQ(report.completeGenerations, 20);
 
   lynxvale_testing::Screen screen;
-  InbreedingCalculator calculator;
-  printInbreedingReport(cats["B20"], calculator);
+  printInbreedingReport(cats["B20"]);
   EXPECT_EQ(screen.text().substr(screen.text().rfind('\n')),
             "\nCommon ancestors left out: too many lines of descent to follow");
 }

@@ -11,6 +11,8 @@ namespace {
 
 const char kMale[] = "Male";
 const char kFemale[] = "Female";
+// F of an unknown parent or of a cat in a pedigree loop: filled as a missing value is.
+const char kNoValue[] = "";
 
 // Record fields are terminated by their writers; the bound keeps a damaged one from running on.
 template <size_t N>
@@ -56,6 +58,7 @@ PlaceholderScanner::Step PlaceholderScanner::takeLetter(int letter) {
     case 'A':
     case 'B':
     case 'C':
+    case 'F':
     case 'G':
     case 'I':
     case 'M':
@@ -96,6 +99,21 @@ PlaceholderScanner::Step PlaceholderScanner::takeLetter(int letter) {
       char* end =
           std::to_chars(values_.text, values_.text + kValueBufferSize - 1, cat_->merits).ptr;
       *end = '\0';
+      result_.value = values_.text;
+      break;
+    }
+    case 'F': {
+      if (values_.inbreeding == nullptr) {
+        values_.inbreeding = std::make_unique<InbreedingCalculator>();
+      }
+      std::optional<Dyadic> coefficient = values_.inbreeding->coefficient(cat_);
+      if (!coefficient) {
+        result_.value = kNoValue;
+        break;
+      }
+      char percent[kPercentTextSize];
+      formatPercent(*coefficient, percent);
+      std::memcpy(values_.text, percent, sizeof percent);
       result_.value = values_.text;
       break;
     }

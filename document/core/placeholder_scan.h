@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "document/core/branch.h"
+#include "pedigree/inbreeding.h"
 
 struct CatRecord;
 
@@ -14,11 +16,15 @@ struct CatRecord;
 constexpr uint32_t kMaxPlaceholderDistance = 200;
 // The layout start of a placeholder without a '|'.
 constexpr uint32_t kNoLayout = 1000;
-// Room for the text that N and M build: prefix, space, name and terminator fit exactly.
+// Room for the text that N, M and F build: prefix, space, name and terminator fit exactly.
 constexpr int kValueBufferSize = 256;
 
+// What the selectors build their values in, kept for a whole expansion.
 struct ValueBuffer {
   char text[kValueBufferSize];
+  // Made at the first F and kept to the end of the expansion, so that the F of a cat and of
+  // its ancestors share what was worked out. No data file is read during an expansion.
+  std::unique_ptr<InbreedingCalculator> inbreeding;
 };
 
 // What the scan of one placeholder found.

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "document/family_fixture.h"
+#include "myio/test_support.h"
+#include "pedigree/inbreeding.h"
 
 namespace {
 
@@ -119,6 +121,7 @@ TEST(ExpandInPlace, WithoutACatNeedsNoneForFillersOnly) {
       {"a #SN# b", true},
       {"a #|@@# b", false},
       {"a #SN", false},  // never closed: not a placeholder
+      {"a #F# b", true},
   };
   for (const auto& c : cases) {
     std::string bytes = c.bytes;
@@ -126,4 +129,39 @@ TEST(ExpandInPlace, WithoutACatNeedsNoneForFillersOnly) {
                                         static_cast<uint32_t>(bytes.size()), nullptr, false, 0);
     EXPECT_EQ(expansion.missingCat, c.missingCat) << c.bytes;
   }
+}
+
+TEST(ExpandInPlace, InbreedingCoefficientLikeAnyValue) {
+  static const struct {
+    std::string bytes;
+    bool compress;
+    std::string expected;
+  } cases[] = {
+      {"[#F      #]", false, "[25.00%   ]"},
+      {"[#f      #]", true, "[25.00%]"},
+      {"[#SF     #]", false, "[0.00%    ]"},
+      {"[#F|@@@@@@#]", false, "[   25.00% ]"},
+      {"[#F|@@#]", false, "[   25 ]"},
+      {"[#NF     #]", false, "[25.00%   ]"},
+      {"[#FN     #]", false, "[Kit      ]"},
+      // An unknown parent has no F: the placeholder is filled as a missing value is.
+      {"[#SSF    #]", false, "[         ]"},
+      {"[#SSF|??.??%#]", false, "[     ?? ??  ]"},
+      {"[#SSF|??.??%#]", true, "[????]"},
+  };
+  Family family;
+  family.mia.sire = &family.tom;  // Kit's dam is Tom's daughter
+  for (const auto& c : cases) {
+    EXPECT_EQ(expand(c.bytes, &family.kit, c.compress, ""), c.expected) << c.bytes;
+  }
+}
+
+TEST(ExpandInPlace, InbreedingCoefficientOfALoopIsMissing) {
+  Family family;
+  forgetReportedLoops();
+  family.tom.sire = &family.kit;
+  lynxvale_testing::Screen screen;
+  EXPECT_EQ(expand("[#F   #][#DF   #][#SF   #]", &family.kit, false, ""),
+            "[      ][0.00%  ][       ]");
+  EXPECT_EQ(screen.text(), "\nPedigree loop: Kit -sire-> Tom -sire-> Kit\n");
 }
