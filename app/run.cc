@@ -12,6 +12,7 @@
 #include "myio/output.h"
 #include "pedigree/data_reader.h"
 #include "pedigree/database.h"
+#include "pedigree/inbreeding.h"
 
 bool quietMode = false;
 bool compressOutput = false;
@@ -140,6 +141,17 @@ void setOutputName(const char* name) {
   outputName[kOutputNameSize - 1] = '\0';
 }
 
+// The report is what the option asks for, so quiet mode does not silence it.
+void reportInbreeding(const char* word) {
+  if (catDatabase.selectedCat == nullptr) {
+    pf("\n");
+    pf("Option %s needs a cat: select one with c before it", word);
+    pf("\n");
+    errorExit(kExitFatal);
+  }
+  printInbreedingReport(catDatabase.selectedCat);
+}
+
 void restrictBranch(const char* text) {
   branchRestriction = parseBranch(text);
   if (!quietMode) pf("\nrestrict to %X", branchRestriction);
@@ -165,6 +177,7 @@ int runLynxvale(int wordCount, const char* const* words) {
   startModule(fileioModuleHook, 0);
   registerStopModules();
   initDatabase();
+  forgetReportedLoops();
   if (wordCount <= 0) {
     printUsage();
     return kExitNormal;
@@ -184,6 +197,9 @@ int runLynxvale(int wordCount, const char* const* words) {
         continue;
       case 'Q':
         quietMode = true;
+        continue;
+      case 'F':
+        reportInbreeding(word);
         continue;
     }
     const char* expected = argumentOf(option);
