@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "document/raw/raw_expansion.h"
 #include "myio/output.h"
 #include "pedigree/data_reader.h"
 #include "pedigree/database.h"
@@ -151,6 +152,35 @@ void BM_InbreedingOfACertificate(benchmark::State& state) {
   }
 }
 
+// A four-generation certificate expanded in memory: the name and registration of the cat and of
+// its 30 ancestors, with their F (range 1) or without (range 0).
+void BM_Certificate(benchmark::State& state) {
+  loadBreeds(1);
+  std::vector<CatRecord*> cats = lastGeneration();
+  std::string text = "<table>\n";
+  std::vector<std::string> paths{""};
+  for (size_t at = 0; at < paths.size() && paths[at].size() < 4; ++at) {
+    paths.push_back(paths[at] + "S");
+    paths.push_back(paths[at] + "D");
+  }
+  for (const std::string& path : paths) {
+    text += "<tr><td>#" + path + "N                          #</td><td>#" + path +
+            "R               #</td>";
+    if (state.range(0) != 0) text += "<td>#" + path + "F      #</td>";
+    text += "</tr>\n";
+  }
+  text += "</table>\n";
+  std::vector<unsigned char> bytes(text.size());
+  size_t next = 0;
+  for (auto _ : state) {
+    bytes.assign(text.begin(), text.end());
+    Expansion expansion = expandInPlace(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                        cats[next++ % cats.size()], false, 0);
+    benchmark::DoNotOptimize(expansion);
+  }
+  state.counters["placeholders"] = static_cast<double>(paths.size() * (state.range(0) ? 3 : 2));
+}
+
 // The report of the f option: F, generations, and the count of lines that leaves the shares
 // out.
 void BM_InbreedingReport(benchmark::State& state) {
@@ -167,6 +197,7 @@ void BM_InbreedingReport(benchmark::State& state) {
 BENCHMARK(BM_InbreedingOfOneCat)->Arg(kCatsPerBreed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InbreedingOfACertificate)->Arg(kCatsPerBreed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InbreedingReport)->Arg(kCatsPerBreed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Certificate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InbreedingOfOneCat)->Arg(50 * kCatsPerBreed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InbreedingOfACertificate)->Arg(50 * kCatsPerBreed)->Unit(benchmark::kMillisecond);
 
