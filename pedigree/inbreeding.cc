@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -30,6 +31,8 @@ class FlatMap {
       if (slot.key == 0) return nullptr;
     }
   }
+
+  size_t size() const { return used_; }
 
   // Adds `key`, or gives it the new value. REQUIRES: `key` is not 0.
   void store(uint64_t key, Value value) {
@@ -175,6 +178,12 @@ struct InbreedingCalculator::State {
   static constexpr uint64_t kKeptWholeApart = UINT64_MAX;
   std::vector<Frame> search;
   std::vector<Task> tasks;
+  size_t maxKinships;
+  // Memory ran out in the middle of some work: what is kept may be half made, so nothing more
+  // is given.
+  bool exhausted = false;
+
+  explicit State(size_t most) : maxKinships(most) {}
 
   // The node of `cat` with its whole ancestry indexed, or -1 for an unknown parent.
   int32_t nodeOf(const CatRecord* cat) {
@@ -280,8 +289,9 @@ struct InbreedingCalculator::State {
     }
   }
 
+  // F of `node`, or none when it needs more than `maxKinships` kinships.
   // REQUIRES: the ancestry of `node` holds no loop, so every task leads to older pairs.
-  Units inbreeding(int32_t node) {
+  std::optional<Units> inbreeding(int32_t node) {
     if (nodes[node].hasInbreeding) return nodes[node].inbreeding;
     tasks.clear();
     tasks.push_back(Task{node, node});
@@ -311,6 +321,7 @@ struct InbreedingCalculator::State {
       std::optional<Units> throughSire = knownKinship(sire, other);
       std::optional<Units> throughDam = knownKinship(dam, other);
       if (throughSire && throughDam) {
+        if (kinships.size() >= maxKinships) return std::nullopt;
         storeKinship(pairKey(task.a, task.b), (*throughSire + *throughDam) >> 1);
         tasks.pop_back();
         continue;
@@ -440,7 +451,13 @@ void InbreedingCalculator::State::fillShares(const std::vector<int32_t>& cats,
   uint32_t stamp = 0;
   for (size_t at = 0; at < count; ++at) {
     if (!common[at]) continue;
-    const Units twiceKinship = kOne + inbreeding(cats[at]);
+    std::optional<Units> ancestorInbreeding = inbreeding(cats[at]);
+    if (!ancestorInbreeding) {
+      report.sharesLeftOut = true;
+      report.shares.clear();
+      return;
+    }
+    const Units twiceKinship = kOne + *ancestorInbreeding;
     Units share = 0;
     for (const Line& fromSire : linesTo[0][at]) {
       ++stamp;
@@ -471,54 +488,82 @@ void InbreedingCalculator::State::fillShares(const std::vector<int32_t>& cats,
       [](const AncestorShare& a, const AncestorShare& b) { return a.share.units > b.share.units; });
 }
 
-InbreedingCalculator::InbreedingCalculator() : state_(std::make_unique<State>()) {}
+InbreedingCalculator::InbreedingCalculator(size_t maxKinships)
+    : state_(std::make_unique<State>(maxKinships)) {}
 
 InbreedingCalculator::~InbreedingCalculator() = default;
 
 std::optional<Dyadic> InbreedingCalculator::coefficient(const CatRecord* cat) {
-  int32_t node = state_->nodeOf(cat);
-  if (node < 0 || state_->nodes[node].looped) return std::nullopt;
-  return Dyadic{state_->inbreeding(node)};
+  InbreedingReport report;
+  if (!findCoefficient(cat, report)) return std::nullopt;
+  return report.coefficient;
+}
+
+bool InbreedingCalculator::findCoefficient(const CatRecord* cat, InbreedingReport& report) {
+  State& state = *state_;
+  report.known = false;
+  report.why = NoCoefficient::kTooLarge;
+  if (state.exhausted) return false;
+  try {
+    int32_t node = state.nodeOf(cat);
+    if (node < 0 || state.nodes[node].looped) {
+      report.why = node < 0 ? NoCoefficient::kUnknownParent : NoCoefficient::kLoop;
+      return false;
+    }
+    std::optional<Units> found = state.inbreeding(node);
+    if (!found) return false;
+    report.known = true;
+    report.coefficient = Dyadic{*found};
+    return true;
+  } catch (const std::bad_alloc&) {
+    state.exhausted = true;
+    return false;
+  }
 }
 
 InbreedingReport InbreedingCalculator::report(const CatRecord* cat) {
   InbreedingReport report;
+  if (!findCoefficient(cat, report)) return report;
   State& state = *state_;
-  int32_t node = state.nodeOf(cat);
-  if (node < 0 || state.nodes[node].looped) return report;
-  report.known = true;
-  report.coefficient = Dyadic{state.inbreeding(node)};
-  const State::Node& found = state.nodes[node];
-  report.deepestGeneration = found.generation;
-  report.completeGenerations = found.complete;
-  report.exact = found.generation <= kExactGenerations;
+  try {
+    int32_t node = state.nodeOf(cat);
+    const State::Node& found = state.nodes[node];
+    report.deepestGeneration = found.generation;
+    report.completeGenerations = found.complete;
+    report.exact = found.generation <= kExactGenerations;
 
-  std::vector<int32_t> cats = state.ancestry(node);
-  // Each cat passes half of what reaches it to each parent: the sum over lines of one half to
-  // the power of the generation, without following the lines one by one.
-  std::vector<Units> reaching(state.nodes.size());
-  reaching[node] = kOne;
-  for (int32_t at : cats) {
-    for (int32_t parent : {state.nodes[at].sire, state.nodes[at].dam}) {
-      if (parent >= 0) reaching[parent] += reaching[at] >> 1;
+    std::vector<int32_t> cats = state.ancestry(node);
+    // Each cat passes half of what reaches it to each parent: the sum over lines of one half
+    // to the power of the generation, without following the lines one by one.
+    std::vector<Units> reaching(state.nodes.size());
+    reaching[node] = kOne;
+    for (int32_t at : cats) {
+      for (int32_t parent : {state.nodes[at].sire, state.nodes[at].dam}) {
+        if (parent >= 0) reaching[parent] += reaching[at] >> 1;
+      }
+      if (at == node) continue;
+      report.equivalentPart.units += reaching[at];
+      if (report.equivalentPart.units >= kOne) {
+        report.equivalentPart.units -= kOne;
+        ++report.equivalentWhole;
+      }
     }
-    if (at == node) continue;
-    report.equivalentPart.units += reaching[at];
-    if (report.equivalentPart.units >= kOne) {
-      report.equivalentPart.units -= kOne;
-      ++report.equivalentWhole;
-    }
+    state.fillShares(cats, report);
+  } catch (const std::bad_alloc&) {
+    state.exhausted = true;
+    report = InbreedingReport{};
+    report.why = NoCoefficient::kTooLarge;
   }
-  state.fillShares(cats, report);
   return report;
 }
 
 void printInbreedingReport(const CatRecord* cat) {
   InbreedingReport report = InbreedingCalculator().report(cat);
   if (!report.known) {
-    pf(isUnknown(cat) ? "\nNo inbreeding coefficient for %s: no known cat"
-                      : "\nNo inbreeding coefficient for %s: its pedigree has a loop",
-       cat == nullptr ? "" : cat->name);
+    const char* why = "its pedigree is too large to work it out";
+    if (report.why == NoCoefficient::kUnknownParent) why = "it stands for a parent nobody knows";
+    if (report.why == NoCoefficient::kLoop) why = "its pedigree has a loop";
+    pf("\nNo inbreeding coefficient for %s: %s", cat == nullptr ? "" : cat->name, why);
     return;
   }
   char percent[kPercentTextSize];

@@ -52,9 +52,17 @@ struct AncestorShare {
   Dyadic share;
 };
 
+// Why a cat has no F.
+enum class NoCoefficient {
+  kUnknownParent,  // Unknown Sire, Unknown Dam, or no cat at all
+  kLoop,           // its ancestry holds a loop
+  kTooLarge,       // its ancestry needs more kinships than a calculator keeps
+};
+
 struct InbreedingReport {
-  // False for an unknown parent or a cat whose ancestry holds a loop; nothing below is set.
+  // False for a cat without F, for the reason in `why`; nothing below is set then.
   bool known = false;
+  NoCoefficient why = NoCoefficient::kUnknownParent;
   Dyadic coefficient;
   // False when the pedigree is deeper than kExactGenerations: the values are lower bounds.
   bool exact = true;
@@ -73,6 +81,11 @@ struct InbreedingReport {
   std::vector<AncestorShare> shares;
 };
 
+// A calculator gives up on a cat whose F needs more kinships of pairs than this (some 400 MB
+// of memory and a second of work): ancestries that wide and deep are beyond any breed's
+// pedigree, and the calculation would otherwise take all the memory there is.
+constexpr size_t kMaxKinships = size_t{1} << 23;
+
 // Shares are left out of a report when the pairs of lines from sire and dam to their common
 // ancestors are more than this.
 constexpr uint64_t kMaxLinePairs = 1'000'000;
@@ -87,13 +100,13 @@ constexpr uint64_t kMaxLinePairs = 1'000'000;
 // links is kept, so a calculator made before a data file is read must not be asked after it.
 class InbreedingCalculator {
  public:
-  InbreedingCalculator();
+  explicit InbreedingCalculator(size_t maxKinships = kMaxKinships);
   ~InbreedingCalculator();
   InbreedingCalculator(const InbreedingCalculator&) = delete;
   InbreedingCalculator& operator=(const InbreedingCalculator&) = delete;
 
-  // F of `cat`, or none for an unknown parent (or none at all) and for a cat whose ancestry
-  // holds a loop.
+  // F of `cat`, or none for an unknown parent (or none at all), for a cat whose ancestry holds
+  // a loop, and for one whose ancestry is too large (see kMaxKinships), or when memory ran out.
   std::optional<Dyadic> coefficient(const CatRecord* cat);
 
   // F of `cat` with its generations and the shares of its common ancestors.
@@ -101,6 +114,9 @@ class InbreedingCalculator {
 
  private:
   struct State;
+  // Sets report.known, report.why and report.coefficient; true when F was found.
+  bool findCoefficient(const CatRecord* cat, InbreedingReport& report);
+
   std::unique_ptr<State> state_;
 };
 

@@ -322,7 +322,9 @@ TEST(Inbreeding, LoopsAreReportedOnceAndOnlyTheirDescendantsLoseF) {
     EXPECT_EQ(text(calculator.coefficient(findCat("Other"))), "0");
     EXPECT_EQ(text(calculator.coefficient(findCat("Mia"))), "none");
     EXPECT_EQ(text(calculator.coefficient(findCat("QZ11"))), "none");
-    EXPECT_FALSE(calculator.report(findCat("Leo")).known);
+    InbreedingReport report = calculator.report(findCat("Leo"));
+    EXPECT_FALSE(report.known);
+    EXPECT_EQ(report.why, NoCoefficient::kLoop);
   }
   EXPECT_EQ(text(InbreedingCalculator().coefficient(findCat("Kit"))), "none");
   EXPECT_EQ(screen.text(),
@@ -353,6 +355,7 @@ TEST(Inbreeding, ReportGenerationsAndSharesLargestFirst) {
   lynxvale_testing::Screen screen;
   printInbreedingReport(cats["X"]);
   printInbreedingReport(cats["Q"]);
+  printInbreedingReport(catDatabase.UnknownDam);
   EXPECT_EQ(screen.text(),
             "\nInbreeding coefficient of X: 31.25% (5/16)"
             "\nGenerations: 2 complete, deepest 3, 2.50 equivalent complete"
@@ -361,10 +364,11 @@ TEST(Inbreeding, ReportGenerationsAndSharesLargestFirst) {
             "\n    6.25%  Q (1/16)"
             "\nInbreeding coefficient of Q: 0.00% (0)"
             "\nGenerations: 0 complete, deepest 0, 0.00 equivalent complete"
-            "\nNo common ancestors");
+            "\nNo common ancestors"
+            "\nNo inbreeding coefficient for Unknown Dam: it stands for a parent nobody knows");
 }
 
-TEST(Inbreeding, TooManyLinesLeaveTheSharesOut) {
+TEST(Inbreeding, TooManyLinesLeaveTheSharesOutAndTooManyPairsTheCoefficient) {
   // Twenty generations of full-sib mating: F follows F(t) = (1 + 2 F(t-1) + F(t-2)) / 4.
   std::string text = "B0, G0";
   for (int generation = 1; generation <= 20; ++generation) {
@@ -382,6 +386,9 @@ TEST(Inbreeding, TooManyLinesLeaveTheSharesOut) {
   }
   InbreedingReport report = InbreedingCalculator().report(cats["B20"]);
   EXPECT_TRUE(report.coefficient.units == last);
+  InbreedingReport tooLarge = InbreedingCalculator(50).report(cats["B20"]);
+  EXPECT_FALSE(tooLarge.known);
+  EXPECT_EQ(tooLarge.why, NoCoefficient::kTooLarge);
   EXPECT_TRUE(report.sharesLeftOut);
   EXPECT_TRUE(report.shares.empty());
   EXPECT_EQ(report.completeGenerations, 20);
