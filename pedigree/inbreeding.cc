@@ -18,13 +18,12 @@ namespace {
 using Units = unsigned __int128;
 constexpr Units kOne = Dyadic::kOne;
 
-// Open addressing over 64-bit keys; 0 is no key.
+// Open addressing over 64-bit keys; 0 is no key. Takes no memory until the first key.
 template <typename Value>
 class FlatMap {
  public:
-  FlatMap() : slots_(kFirstSize) {}
-
   Value* find(uint64_t key) {
+    if (slots_.empty()) return nullptr;
     for (size_t at = slotOf(key);; at = (at + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[at];
       if (slot.key == key) return &slot.value;
@@ -41,7 +40,7 @@ class FlatMap {
   }
 
  private:
-  static constexpr size_t kFirstSize = 1024;
+  static constexpr size_t kFirstSize = 8;
   struct Slot {
     uint64_t key = 0;
     Value value{};
@@ -62,7 +61,7 @@ class FlatMap {
   }
 
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+    std::vector<Slot> old(slots_.empty() ? kFirstSize : slots_.size() * 2);
     old.swap(slots_);
     for (const Slot& slot : old) {
       if (slot.key != 0) place(slot.key, slot.value);
@@ -170,12 +169,15 @@ struct InbreedingCalculator::State {
 
   std::vector<Node> nodes;
   FlatMap<int32_t> nodeOfRecord;
-  // Kinships of two different nodes. Up to 31 generations a kinship has no more than 62
-  // binary places, and its upper half says it all; the few others are kept whole apart, which
-  // keeps the table that every step reads small.
-  FlatMap<uint64_t> kinships;
-  FlatMap<Units> longKinships;
+  // Kinships of two different nodes, each with the node of the pair that is not expanded,
+  // under the other node + 1: the steps that follow one cat's lines up against another cat
+  // read one small table. Up to 31 generations a kinship has no more than 62 binary places,
+  // and its upper half says it all; the few others are kept whole apart, which keeps the
+  // tables that every step reads small.
+  std::vector<FlatMap<uint64_t>> kinshipsWith;
+  FlatMap<Units> longKinships;  // under pairKey
   static constexpr uint64_t kKeptWholeApart = UINT64_MAX;
+  size_t kinshipCount = 0;
   std::vector<Frame> search;
   std::vector<Task> tasks;
   size_t maxKinships;
@@ -219,6 +221,7 @@ struct InbreedingCalculator::State {
   int32_t discover(const CatRecord* record) {
     int32_t node = static_cast<int32_t>(nodes.size());
     nodes.push_back(Node{});
+    kinshipsWith.emplace_back();
     nodes[node].record = record;
     nodes[node].stackPlace = static_cast<int32_t>(search.size());
     nodeOfRecord.store(recordKey(record), node);
@@ -264,6 +267,14 @@ struct InbreedingCalculator::State {
     pf("\n");
   }
 
+  // Whether the kinship of two different nodes a and b is worked out by expanding a: the cat
+  // that cannot be an ancestor of the other, of the later generation (when the generations are
+  // equal, neither can be, and the choice need only be the same every time).
+  bool expands(int32_t a, int32_t b) const {
+    return nodes[a].generation > nodes[b].generation ||
+           (nodes[a].generation == nodes[b].generation && a > b);
+  }
+
   // The kinship of a and b if it is known already (or needs nothing).
   std::optional<Units> knownKinship(int32_t a, int32_t b) {
     if (a < 0 || b < 0) return Units{0};
@@ -272,21 +283,24 @@ struct InbreedingCalculator::State {
       if (!cat.hasInbreeding) return std::nullopt;
       return (kOne + cat.inbreeding) >> 1;
     }
-    uint64_t key = pairKey(a, b);
-    if (uint64_t* found = kinships.find(key)) {
-      if (*found != kKeptWholeApart) return static_cast<Units>(*found) << 64;
-      return *longKinships.find(key);
-    }
-    return std::nullopt;
+    if (!expands(a, b)) std::swap(a, b);
+    uint64_t* found = kinshipsWith[b].find(static_cast<uint64_t>(a) + 1);
+    if (found == nullptr) return std::nullopt;
+    if (*found != kKeptWholeApart) return static_cast<Units>(*found) << 64;
+    return *longKinships.find(pairKey(a, b));
   }
 
-  void storeKinship(uint64_t key, Units kinship) {
+  // REQUIRES: expands(younger, older).
+  void storeKinship(int32_t younger, int32_t older, Units kinship) {
+    FlatMap<uint64_t>& kinships = kinshipsWith[older];
+    size_t before = kinships.size();
     if (static_cast<uint64_t>(kinship) == 0) {
-      kinships.store(key, static_cast<uint64_t>(kinship >> 64));
+      kinships.store(static_cast<uint64_t>(younger) + 1, static_cast<uint64_t>(kinship >> 64));
     } else {
-      kinships.store(key, kKeptWholeApart);
-      longKinships.store(key, kinship);
+      kinships.store(static_cast<uint64_t>(younger) + 1, kKeptWholeApart);
+      longKinships.store(pairKey(younger, older), kinship);
     }
+    kinshipCount += kinships.size() - before;
   }
 
   // F of `node`, or none when it needs more than `maxKinships` kinships.
@@ -310,19 +324,14 @@ struct InbreedingCalculator::State {
         tasks.pop_back();
         continue;
       }
-      // Expand the cat that cannot be an ancestor of the other: the one of the later
-      // generation (either, when the generations are equal).
       int32_t younger = task.a, other = task.b;
-      if (nodes[other].generation > nodes[younger].generation ||
-          (nodes[other].generation == nodes[younger].generation && other > younger)) {
-        std::swap(younger, other);
-      }
+      if (!expands(younger, other)) std::swap(younger, other);
       int32_t sire = nodes[younger].sire, dam = nodes[younger].dam;
       std::optional<Units> throughSire = knownKinship(sire, other);
       std::optional<Units> throughDam = knownKinship(dam, other);
       if (throughSire && throughDam) {
-        if (kinships.size() >= maxKinships) return std::nullopt;
-        storeKinship(pairKey(task.a, task.b), (*throughSire + *throughDam) >> 1);
+        if (kinshipCount >= maxKinships) return std::nullopt;
+        storeKinship(younger, other, (*throughSire + *throughDam) >> 1);
         tasks.pop_back();
         continue;
       }
