@@ -1,0 +1,159 @@
+// OpenDocument text: character data of paragraphs and spans, collapsed white space, text:s.
+#include "document/odf/odf_part.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+
+bool isAnyOf(std::string_view local, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), local) != names.end();
+}
+
+class OdfPart : public TextPart {
+ protected:
+  Role roleOf(const XmlName& name, Role /*parent*/) const override {
+    std::string_view local = name.local;
+    if (name.uri == kText) {
+      if (local == "p" || local == "h") return Role::kParagraph;
+      if (isAnyOf(local, {"span", "a", "meta", "ruby", "ruby-base"})) return Role::kTransparent;
+      if (local == "s") return Role::kSpaces;
+      if (isAnyOf(local, {"bookmark",
+                          "bookmark-start",
+                          "bookmark-end",
+                          "reference-mark",
+                          "reference-mark-start",
+                          "reference-mark-end",
+                          "toc-mark",
+                          "toc-mark-start",
+                          "toc-mark-end",
+                          "alphabetical-index-mark",
+                          "alphabetical-index-mark-start",
+                          "alphabetical-index-mark-end",
+                          "user-index-mark",
+                          "user-index-mark-start",
+                          "user-index-mark-end",
+                          "soft-page-break",
+                          "change",
+                          "change-start",
+                          "change-end",
+                          "ruby-text"})) {
+        return Role::kZeroWidth;
+      }
+    } else if (name.uri == kOffice && (local == "annotation" || local == "annotation-end")) {
+      return Role::kZeroWidth;
+    }
+    // Tabs, line breaks, fields, notes, frames: each one character.
+    return Role::kObject;
+  }
+
+  uint32_t spaceCount(const char** attributes) const override {
+    for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+      XmlName name = splitXmlName(attribute[0]);
+      if (name.local != "c" || name.uri != kText) continue;
+      // A count that is no number counts as one space, as word processors read it; a huge one
+      // is held to the most a placeholder can reach past.
+      uint32_t count = 1;
+      const char* value = attribute[1];
+      auto read = std::from_chars(value, value + std::strlen(value), count);
+      if (read.ec != std::errc() || count == 0) count = 1;
+      return std::min<uint32_t>(count, 100000);
+    }
+    return 1;
+  }
+
+  bool textAnywhere() const override { return true; }
+
+  std::string spaces(const OpenParagraph& paragraph, uint32_t count) const {
+    std::string prefix(paragraph.prefix);
+    std::string element;
+    if (prefix.empty()) {
+      // The text namespace is the default one here; an attribute needs a prefix of its own.
+      element = "<s xmlns:lynxvale=\"" + std::string(kText) + "\"";
+      prefix = "lynxvale";
+    } else {
+      element = "<" + prefix + ":s";
+    }
+    if (count > 1) element += " " + prefix + ":c=\"" + std::to_string(count) + "\"";
+    return element + "/>";
+  }
+
+  std::string encodeReplacement(const OpenParagraph& paragraph,
+                                std::u32string_view text) const override {
+    // Spaces at either end, and runs of them, would collapse into what stands around them.
+    std::string bytes;
+    size_t at = 0;
+    while (at < text.size()) {
+      if (text[at] != ' ') {
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ') ++end;
+        appendEscaped(text.substr(at, end - at), &bytes);
+        at = end;
+        continue;
+      }
+      size_t end = at;
+      while (end < text.size() && text[end] == ' ') ++end;
+      auto run = static_cast<uint32_t>(end - at);
+      if (at == 0 || end == text.size()) {
+        bytes += spaces(paragraph, run);
+      } else {
+        bytes.push_back(' ');
+        if (run > 1) bytes += spaces(paragraph, run - 1);
+      }
+      at = end;
+    }
+    return bytes;
+  }
+
+  void finishEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits,
+                   std::vector<bool>& removed) override {
+    // A text:s keeps the spaces that no placeholder took.
+    std::map<uint32_t, uint32_t> spacesTaken;
+    for (uint32_t index = 0; index < paragraph.view.size(); ++index) {
+      uint32_t token = paragraph.view[index].token;
+      if (removed[index] && paragraph.pieces[token].kind == Piece::Kind::kSpaces) {
+        ++spacesTaken[token];
+      }
+    }
+    for (const auto& [token, taken] : spacesTaken) {
+      const Piece& piece = paragraph.pieces[token];
+      uint32_t left = piece.element - taken;
+      splice(piece.raw, left == 0 ? std::string() : spaces(paragraph, left));
+    }
+    // A literal space after a placeholder showed because the '#' stood before it; after the
+    // value, or where nothing is left, it could collapse.
+    for (const PlaceholderEdit& edit : edits) {
+      uint32_t next = edit.last + 1;
+      while (next < paragraph.view.size() && paragraph.view[next].look == Look::kHidden) ++next;
+      if (next >= paragraph.view.size() || removed[next]) continue;
+      const ViewCharacter& character = paragraph.view[next];
+      if (character.character != ' ' ||
+          paragraph.pieces[character.token].kind == Piece::Kind::kSpaces) {
+        continue;
+      }
+      removed[next] = true;
+      splice(rawOf(paragraph, next), spaces(paragraph, 1));
+      // The white space it hid would show after the new element.
+      for (uint32_t hidden = next + 1;
+           hidden < paragraph.view.size() && paragraph.view[hidden].look == Look::kHidden;
+           ++hidden) {
+        if (removed[hidden]) continue;
+        removed[hidden] = true;
+        splice(rawOf(paragraph, hidden), {});
+      }
+    }
+  }
+};
+
+}  // namespace
+
+bool expandOdfPart(std::string_view part, const ViewSettings& settings, PartExpansion* result,
+                   std::string* error) {
+  OdfPart reader;
+  return reader.expand(part, settings, result, error);
+}

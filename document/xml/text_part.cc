@@ -1,0 +1,249 @@
+// Gathering paragraphs from expat's events and splicing their replacements back.
+#include "document/xml/text_part.h"
+
+#include <cstring>
+
+#include "document/text/unicode.h"
+
+namespace {
+
+constexpr uint32_t kNoElement = UINT32_MAX;
+
+bool isXmlSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+void decodeText(std::string_view text, std::u32string* out) {
+  out->clear();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    char32_t character;
+    size_t taken = decodeUtf8(bytes + at, text.size() - at, &character);
+    // expat hands over well-formed UTF-8 only; a byte it let through is kept as it is.
+    if (taken == 0) {
+      character = bytes[at];
+      taken = 1;
+    }
+    out->push_back(character);
+    at += taken;
+  }
+}
+
+}  // namespace
+
+std::string qualifiedName(const XmlName& name) {
+  std::string qualified(name.prefix);
+  if (!qualified.empty()) qualified.push_back(':');
+  qualified.append(name.local);
+  return qualified;
+}
+
+bool TextPart::expand(std::string_view part, const ViewSettings& settings, PartExpansion* result,
+                      std::string* error) {
+  part_ = part;
+  settings_ = settings;
+  result_ = result;
+  frames_.clear();
+  paragraphs_.clear();
+  splices_.clear();
+  if (!readXml(part, *this, error)) return false;
+  if (!splices_.empty() && !result->missingCat) {
+    result->changed = true;
+    result->bytes = applySplices(part, splices_);
+  }
+  splices_.clear();
+  return true;
+}
+
+void TextPart::startElement(const XmlName& name, const char** attributes, ByteRange tag) {
+  bool preserve = !frames_.empty() && frames_.back().preserve;
+  for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+    XmlName attributeName = splitXmlName(attribute[0]);
+    if (attributeName.local == "space" && attributeName.uri == kXmlNamespace) {
+      preserve = std::strcmp(attribute[1], "preserve") == 0;
+    }
+  }
+  Role parent = frames_.empty() || paragraphs_.empty() ? Role::kNoText : frames_.back().role;
+  Role role = roleOf(name, parent);
+  if (role == Role::kParagraph) {
+    frames_.push_back({role, false, preserve});
+    paragraphs_.emplace_back();
+    paragraphs_.back().prefix = name.prefix;
+    return;
+  }
+  if (paragraphs_.empty()) {
+    frames_.push_back({role, false, preserve});
+    return;
+  }
+  OpenParagraph& paragraph = paragraphs_.back();
+  if (paragraph.opaque > 0) {
+    ++paragraph.opaque;
+    frames_.push_back({role, true, preserve});
+    return;
+  }
+  bool opaque = true;
+  auto pieceIndex = static_cast<uint32_t>(paragraph.pieces.size());
+  auto viewIndex = static_cast<uint32_t>(paragraph.view.size());
+  switch (role) {
+    case Role::kParagraph:
+    case Role::kTransparent:
+      opaque = false;
+      break;
+    case Role::kText:
+      opaque = false;
+      paragraph.inText = true;
+      paragraph.texts.push_back({tag, preserve, viewIndex, viewIndex});
+      break;
+    case Role::kSpaces: {
+      uint32_t count = spaceCount(attributes);
+      paragraph.pieces.push_back({tag, Piece::Kind::kSpaces, count});
+      paragraph.openSpaces = pieceIndex;
+      for (uint32_t each = 0; each < count; ++each) {
+        paragraph.view.push_back({' ', Look::kShown, pieceIndex, each});
+      }
+      paragraph.afterSpace = false;
+      break;
+    }
+    case Role::kZeroWidth:
+    case Role::kNoText:
+      break;
+    case Role::kDeletion:
+      paragraph.deletions.push_back({tag.begin, tag.begin});
+      break;
+    case Role::kObject:
+      paragraph.pieces.push_back(
+          {tag, Piece::Kind::kObject, static_cast<uint32_t>(paragraph.objectNames.size())});
+      paragraph.objectNames.push_back(qualifiedName(name));
+      paragraph.view.push_back({kObjectCharacter, Look::kObject, pieceIndex, 0});
+      paragraph.afterSpace = false;
+      break;
+  }
+  if (opaque) ++paragraph.opaque;
+  frames_.push_back({role, opaque, preserve});
+}
+
+void TextPart::endElement(const XmlName& /*name*/, ByteRange tag) {
+  Frame frame = frames_.back();
+  frames_.pop_back();
+  if (paragraphs_.empty()) return;
+  if (frame.role == Role::kParagraph && !frame.countedOpaque) {
+    finishParagraph();
+    return;
+  }
+  OpenParagraph& paragraph = paragraphs_.back();
+  if (frame.countedOpaque && paragraph.opaque > 1) {
+    --paragraph.opaque;
+    return;
+  }
+  if (frame.countedOpaque) --paragraph.opaque;
+  switch (frame.role) {
+    case Role::kText:
+      paragraph.inText = false;
+      paragraph.texts.back().endCharacter = static_cast<uint32_t>(paragraph.view.size());
+      endText(paragraph);
+      break;
+    case Role::kSpaces:
+      paragraph.pieces[paragraph.openSpaces].raw.end = tag.end;
+      break;
+    case Role::kDeletion:
+      paragraph.deletions.back().end = tag.end;
+      break;
+    default:
+      break;
+  }
+}
+
+void TextPart::characters(std::string_view text, ByteRange raw) {
+  if (paragraphs_.empty()) return;
+  OpenParagraph& paragraph = paragraphs_.back();
+  if (paragraph.opaque > 0) return;
+  bool anywhere = textAnywhere();
+  if (!paragraph.inText && !anywhere) return;
+  bool verbatim = raw.end - raw.begin == text.size();
+  auto pieceIndex = static_cast<uint32_t>(paragraph.pieces.size());
+  uint32_t element =
+      paragraph.inText ? static_cast<uint32_t>(paragraph.texts.size() - 1) : kNoElement;
+  paragraph.pieces.push_back(
+      {raw, verbatim ? Piece::Kind::kVerbatim : Piece::Kind::kReference, element});
+  decodeText(text, &decoded_);
+  auto offset = static_cast<uint32_t>(raw.begin);
+  for (char32_t character : decoded_) {
+    Look look = Look::kShown;
+    char32_t shown = character;
+    if (anywhere && isXmlSpace(character)) {
+      // Literal white space shows as one space, and not at all after another or at the start.
+      shown = ' ';
+      if (paragraph.afterSpace) look = Look::kHidden;
+      paragraph.afterSpace = true;
+    } else {
+      paragraph.afterSpace = false;
+    }
+    if (character == '#') paragraph.hasHash = true;
+    paragraph.view.push_back({shown, look, pieceIndex, offset});
+    if (verbatim) offset += static_cast<uint32_t>(utf8Length(character));
+  }
+}
+
+ByteRange TextPart::rawOf(const OpenParagraph& paragraph, uint32_t index) const {
+  const ViewCharacter& character = paragraph.view[index];
+  const Piece& piece = paragraph.pieces[character.token];
+  if (piece.kind != Piece::Kind::kVerbatim) return piece.raw;
+  // Collapsed white space reads ' ' but is one byte as written, as every space is.
+  return {character.offset, character.offset + utf8Length(character.character)};
+}
+
+void TextPart::finishParagraph() {
+  OpenParagraph& paragraph = paragraphs_.back();
+  if (paragraph.hasHash && !result_->missingCat) {
+    ParagraphExpansion expansion = expandParagraph(paragraph.view, settings_);
+    if (expansion.missingCat) {
+      result_->missingCat = true;
+    } else {
+      for (const HeldObject& held : expansion.held) {
+        std::string text;
+        for (uint32_t index = held.first; index <= held.last; ++index) {
+          const ViewCharacter& character = paragraph.view[index];
+          if (character.look == Look::kShown) appendUtf8(character.character, &text);
+          if (character.look == Look::kObject) text.push_back(' ');
+        }
+        const Piece& object = paragraph.pieces[paragraph.view[held.object].token];
+        result_->warnings.push_back("placeholder " + text + " holds " +
+                                    paragraph.objectNames[object.element] +
+                                    " and is left as it is");
+      }
+      if (!expansion.edits.empty()) writeEdits(paragraph, expansion.edits);
+    }
+  }
+  paragraphs_.pop_back();
+}
+
+void TextPart::writeEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits) {
+  std::vector<bool> removed(paragraph.view.size());
+  auto markChanged = [&](uint32_t index) {
+    uint32_t element = paragraph.pieces[paragraph.view[index].token].element;
+    const Piece& piece = paragraph.pieces[paragraph.view[index].token];
+    if (piece.kind != Piece::Kind::kSpaces && element != kNoElement) {
+      paragraph.texts[element].changed = true;
+    }
+  };
+  for (const PlaceholderEdit& edit : edits) {
+    ByteRange hash = rawOf(paragraph, edit.first);
+    splice(hash, encodeReplacement(paragraph, edit.text));
+    removed[edit.first] = true;
+    markChanged(edit.first);
+    for (uint32_t index = edit.first + 1; index <= edit.last; ++index) {
+      removed[index] = true;
+      markChanged(index);
+      if (paragraph.pieces[paragraph.view[index].token].kind != Piece::Kind::kSpaces) {
+        splice(rawOf(paragraph, index), {});
+      }
+    }
+    // Deleted text inside the placeholder would still print, struck through, after the value.
+    size_t closing = rawOf(paragraph, edit.last).begin;
+    for (const ByteRange& deletion : paragraph.deletions) {
+      if (deletion.begin > hash.begin && deletion.end <= closing) splice(deletion, {});
+    }
+    ++result_->placeholders;
+  }
+  finishEdits(paragraph, edits, removed);
+}

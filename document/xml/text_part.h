@@ -1,0 +1,127 @@
+// The text view of one XML part of a word-processor document and its write-back: paragraphs
+// are gathered from expat's events, scanned for placeholders, and every replacement is spliced
+// into the part's own bytes. A format says, through the hooks below, what its elements mean and
+// how its text is written.
+#ifndef LYNXVALE_DOCUMENT_XML_TEXT_PART_H_
+#define LYNXVALE_DOCUMENT_XML_TEXT_PART_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/text/splices.h"
+#include "document/text/text_view.h"
+#include "document/xml/xml_reader.h"
+
+// What came of one part.
+struct PartExpansion {
+  bool changed = false;
+  std::string bytes;                  // the new part, when changed
+  std::vector<std::string> warnings;  // one sentence each, without the part's name
+  int placeholders = 0;               // replaced or left out
+  bool missingCat = false;            // a placeholder needed a cat and none was selected
+};
+
+class TextPart : public XmlHandler {
+ public:
+  // Expands the part. Returns false with `error` (a sentence without the part's name) when it
+  // cannot be read; `result` is then incomplete.
+  bool expand(std::string_view part, const ViewSettings& settings, PartExpansion* result,
+              std::string* error);
+
+ protected:
+  // What an element is to the paragraph around it.
+  enum class Role : uint8_t {
+    kParagraph,    // starts a paragraph of its own (nested ones too)
+    kTransparent,  // its content belongs to the paragraph (a run, a span, a link)
+    kText,         // its character data is text (where only some elements hold text)
+    kSpaces,       // stands for spaces (ODF's text:s)
+    kZeroWidth,    // takes no room and holds no text (a bookmark, a proofing mark)
+    kNoText,       // holds no text of the paragraph (properties, deleted text)
+    kDeletion,     // a tracked deletion: no text, and it goes with a placeholder around it
+    kObject,       // one character that no placeholder may swallow
+  };
+
+  // How a piece of the part came into the view.
+  struct Piece {
+    enum class Kind : uint8_t { kVerbatim, kReference, kSpaces, kObject };
+    ByteRange raw;
+    Kind kind;
+    uint32_t element;  // kVerbatim, kReference: the text element; kSpaces: the count
+  };
+
+  // A text element (kText) of the paragraph.
+  struct TextElement {
+    ByteRange startTag;
+    bool preserve;            // xml:space="preserve" holds for it
+    uint32_t firstCharacter;  // its characters in the view, up to the end of the view
+    uint32_t endCharacter;    // or, once it has ended, to here
+    bool changed = false;
+  };
+
+  struct OpenParagraph {
+    Paragraph view;
+    std::vector<Piece> pieces;
+    std::vector<TextElement> texts;
+    std::vector<ByteRange> deletions;
+    std::vector<std::string> objectNames;  // parallel to the object items, in order
+    std::string_view prefix;               // the paragraph element's namespace prefix
+    int opaque = 0;                        // depth inside elements that show no text
+    bool inText = false;                   // inside a kText element
+    bool afterSpace = true;                // collapsing white space: the last shown was one
+    bool hasHash = false;                  // a '#' is in the view
+    uint32_t openSpaces = 0;               // the piece of the kSpaces element now open
+  };
+
+  // The role of an element inside a paragraph, given the role of its parent there
+  // (kParagraph for the paragraph element itself). Outside paragraphs only kParagraph counts.
+  virtual Role roleOf(const XmlName& name, Role parent) const = 0;
+  // How many spaces a kSpaces element stands for.
+  virtual uint32_t spaceCount(const char** /*attributes*/) const { return 1; }
+  // Whether character data outside kText elements is text too, with its white space collapsed
+  // (ODF); otherwise only kText elements hold text, as written (WordprocessingML).
+  virtual bool textAnywhere() const = 0;
+  // Called at the end of a kText element, whose characters end the view.
+  virtual void endText(OpenParagraph& /*paragraph*/) {}
+  // The bytes that stand for a replacement where its '#' was.
+  virtual std::string encodeReplacement(const OpenParagraph& paragraph,
+                                        std::u32string_view text) const = 0;
+  // After the edits of a paragraph: the format's own splices. `removed` marks the view's
+  // characters that the edits took away.
+  virtual void finishEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits,
+                           std::vector<bool>& removed) = 0;
+
+  // The range of the view's character `index` in the part.
+  ByteRange rawOf(const OpenParagraph& paragraph, uint32_t index) const;
+  void splice(ByteRange range, std::string bytes) {
+    splices_.push_back({range.begin, range.end, std::move(bytes)});
+  }
+  std::string_view part() const { return part_; }
+
+ private:
+  struct Frame {
+    Role role;
+    bool countedOpaque;  // raised the innermost paragraph's opaque depth
+    bool preserve;       // xml:space="preserve" holds here
+  };
+
+  void startElement(const XmlName& name, const char** attributes, ByteRange tag) override;
+  void endElement(const XmlName& name, ByteRange tag) override;
+  void characters(std::string_view text, ByteRange raw) override;
+  void finishParagraph();
+  void writeEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits);
+
+  std::string_view part_;
+  ViewSettings settings_;
+  PartExpansion* result_ = nullptr;
+  std::vector<Frame> frames_;
+  std::vector<OpenParagraph> paragraphs_;
+  std::vector<Splice> splices_;
+  std::u32string decoded_;
+};
+
+// The qualified name of an element as written ("w:tab").
+std::string qualifiedName(const XmlName& name);
+
+#endif  // LYNXVALE_DOCUMENT_XML_TEXT_PART_H_

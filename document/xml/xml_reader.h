@@ -1,0 +1,51 @@
+// A thin reader of XML parts over expat: every event comes with the byte range of the markup
+// or text it was read from, so that a part can be changed by splicing its own bytes.
+#ifndef LYNXVALE_DOCUMENT_XML_XML_READER_H_
+#define LYNXVALE_DOCUMENT_XML_XML_READER_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A byte range [begin, end) of the part.
+struct ByteRange {
+  size_t begin;
+  size_t end;
+};
+
+// An element's name with its namespace resolved; `uri` is empty outside any namespace.
+struct XmlName {
+  std::string_view uri;
+  std::string_view local;
+  std::string_view prefix;  // as written, empty for the default namespace
+};
+
+// The namespace of xml:space and xml:lang.
+inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  // `attributes` alternate names ("uri\x01local\x01prefix", or a plain local name) and
+  // values, ending with null. `tag` is the whole start tag, `<a/>` included.
+  virtual void startElement(const XmlName& name, const char** attributes, ByteRange tag) = 0;
+  // `tag` is the end tag; empty (begin == end) for an element written as `<a/>`.
+  virtual void endElement(const XmlName& name, ByteRange tag) = 0;
+  // Character data, decoded, in pieces: `raw` is where the piece stands in the part. When
+  // `raw` is as long as `text` the piece is written verbatim (UTF-8); otherwise it is one
+  // character written as a reference (`&amp;`, `&#35;`) or a line end `\r\n`.
+  virtual void characters(std::string_view text, ByteRange raw) = 0;
+};
+
+// The split form of a name as expat hands it over.
+XmlName splitXmlName(const char* name);
+
+// Reads the whole part, calling `handler` for each event in order. Returns false with `error`
+// set (a sentence without the part's name) when the part is not well-formed XML, is not
+// UTF-8, or declares entities of its own.
+bool readXml(std::string_view part, XmlHandler& handler, std::string* error);
+
+// Appends `text` to `out` with '&', '<' and '>' written as references.
+void appendEscaped(std::u32string_view text, std::string* out);
+
+#endif  // LYNXVALE_DOCUMENT_XML_XML_READER_H_
