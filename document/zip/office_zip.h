@@ -1,0 +1,47 @@
+// Word-processor documents that are zip archives: a .docx (WordprocessingML) or an .odt
+// (OpenDocument text). Recognised by their content, expanded part by part through the text
+// view, and written as the same archive with only the changed parts replaced.
+#ifndef LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_
+#define LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/text/text_view.h"
+#include "document/zip/zip_archive.h"
+
+enum class OfficeZipKind { kOther, kDocx, kOdt };
+
+// What an expansion of a document found, for the messages of the run.
+struct DocumentReport {
+  std::vector<std::string> warnings;  // whole sentences
+  bool missingCat = false;            // a placeholder needed a cat and none was selected
+  bool changed = false;               // some part got new bytes
+};
+
+class OfficeZip {
+ public:
+  // Opens the archive in `bytes` (which must outlive this object) and finds out what it is.
+  // Returns false with `error` when the bytes are no readable zip archive.
+  bool open(std::string_view bytes, std::string* error);
+
+  OfficeZipKind kind() const { return kind_; }
+
+  // Expands every part that holds text and writes the new archive into `document` when a part
+  // changed. Returns false with `error` (a sentence about the template) when a part cannot be
+  // read or the document is encrypted.
+  bool expand(const ViewSettings& settings, std::string* document, DocumentReport* report,
+              std::string* error);
+
+ private:
+  bool findDocxParts(std::string* error);
+
+  ZipArchive archive_;
+  OfficeZipKind kind_ = OfficeZipKind::kOther;
+  std::vector<uint64_t> textParts_;  // in the archive's order
+  bool signed_ = false;
+  bool encrypted_ = false;
+};
+
+#endif  // LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_

@@ -1,0 +1,54 @@
+// A zip archive read and changed in memory through libzip. Members keep their order, names,
+// compression methods, dates and attributes; a replaced member gets new data only, and every
+// other member is copied with its compressed bytes as they were.
+#ifndef LYNXVALE_DOCUMENT_ZIP_ZIP_ARCHIVE_H_
+#define LYNXVALE_DOCUMENT_ZIP_ZIP_ARCHIVE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+struct zip_source;
+
+class ZipArchive {
+ public:
+  ZipArchive() = default;
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+  ~ZipArchive();
+
+  // Opens the archive whose bytes are `bytes`, which must outlive this object. Returns false
+  // with `error` (a sentence) when they are no readable zip archive.
+  bool open(std::string_view bytes, std::string* error);
+
+  uint64_t count() const { return count_; }
+  // The member's name, or empty when it has none that libzip can give.
+  std::string_view name(uint64_t index) const;
+  // The index of the member `name`, or -1.
+  int64_t find(const char* name) const;
+
+  // Reads a member whole, checking its checksum. Returns false with `error` when it cannot
+  // (encrypted, damaged, compressed by a method libzip lacks, too large).
+  bool read(uint64_t index, std::string* data, std::string* error);
+
+  // Gives the member new data, to be compressed by its own method, with its own date.
+  bool replace(uint64_t index, std::string data, std::string* error);
+
+  // The whole archive with its replacements. Returns false with `error` when it cannot be
+  // written. The archive is closed afterwards, whatever the result.
+  bool write(std::string* archive, std::string* error);
+
+ private:
+  zip* archive_ = nullptr;
+  zip_source* source_ = nullptr;
+  uint64_t count_ = 0;
+  std::vector<std::unique_ptr<std::string>> replacements_;
+};
+
+// Whether the bytes begin as a zip archive does (a local header or an empty archive's end).
+bool looksLikeZip(std::string_view bytes);
+
+#endif  // LYNXVALE_DOCUMENT_ZIP_ZIP_ARCHIVE_H_
