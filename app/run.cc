@@ -16,6 +16,7 @@
 
 bool quietMode = false;
 bool compressOutput = false;
+bool rawTemplates = false;
 BranchCode branchRestriction = 0;
 char outputName[kOutputNameSize] = "pedout";
 
@@ -162,6 +163,7 @@ void restrictBranch(const char* text) {
 int runLynxvale(int wordCount, const char* const* words) {
   quietMode = false;
   compressOutput = false;
+  rawTemplates = false;
   setOutputMode(kToScreen);
   // Asking for help or the version does nothing else, wherever the request stands.
   switch (findInfoRequest(wordCount, words)) {
@@ -201,6 +203,9 @@ int runLynxvale(int wordCount, const char* const* words) {
       case 'F':
         reportInbreeding(word);
         continue;
+      case 'B':
+        rawTemplates = true;
+        continue;
     }
     const char* expected = argumentOf(option);
     if (expected == nullptr) continue;  // not an option: skipped without a message
@@ -220,7 +225,7 @@ int runLynxvale(int wordCount, const char* const* words) {
         break;
       case 'I':
         expandTemplate(argument, catDatabase.selectedCat,
-                       {compressOutput, branchRestriction, quietMode, outputName});
+                       {compressOutput, branchRestriction, quietMode, rawTemplates, outputName});
         break;
       case 'O':
         setOutputName(argument);

@@ -11,6 +11,7 @@
 // moment those run.
 extern bool quietMode;
 extern bool compressOutput;
+extern bool rawTemplates;  // b: the templates that follow are expanded as raw bytes
 extern BranchCode branchRestriction;
 extern char outputName[kOutputNameSize];
 

@@ -1,8 +1,14 @@
-// Template expansion: the template is copied beside its document, expanded there and saved.
+// Template expansion: the template is copied beside its document, recognised, expanded by its
+// text or as raw bytes, and saved.
 #include "document/expand.h"
 
+#include <string>
+#include <string_view>
+
+#include "document/odf/odf_part.h"
 #include "document/output_name.h"
 #include "document/raw/raw_expansion.h"
+#include "document/zip/office_zip.h"
 #include "fileio/working_copy.h"
 #include "myio/fatal_exit.h"
 #include "myio/output.h"
@@ -12,6 +18,70 @@ namespace {
 // The template being expanded, held here so that a fatal end leaves it reachable.
 WorkingCopy currentTemplate;
 
+[[noreturn]] void refuseTemplate(const char* path, const std::string& why) {
+  pf("\n");
+  pf("Template %s %s", path, why.c_str());
+  pf("\n");
+  errorExit(kExitFatal);
+}
+
+[[noreturn]] void endForMissingCat(const char* path) {
+  pf("\n");
+  pf("Template %s needs a cat: select one with c before i", path);
+  pf("\n");
+  errorExit(kExitFatal);
+}
+
+// Expands a template that is a word-processor document by its text and saves it. Returns
+// false, having done nothing, when the template is none of the formats read by their text.
+bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
+  std::string_view bytes(reinterpret_cast<const char*>(currentTemplate.bytes.buffer),
+                         currentTemplate.bytes.size);
+  ViewSettings view{cat, settings.compress, settings.restriction};
+  DocumentReport report;
+  std::string document;
+  std::string error;
+  OfficeZip zip;
+  if (looksLikeZip(bytes)) {
+    // Raw expansion would only damage an archive further.
+    if (!zip.open(bytes, &error)) {
+      refuseTemplate(path, "begins like a zip archive but cannot be read as one (" + error +
+                               "); to expand it as raw bytes, put b before i");
+    }
+    if (zip.kind() == OfficeZipKind::kOther) return false;
+    if (!settings.quiet) {
+      pf(zip.kind() == OfficeZipKind::kDocx ? "\nReading it by its text as a Word document"
+                                            : "\nReading it by its text as an OpenDocument text");
+    }
+    if (!zip.expand(view, &document, &report, &error)) refuseTemplate(path, error);
+  } else if (isFlatOdf(bytes)) {
+    if (!settings.quiet) pf("\nReading it by its text as a flat OpenDocument text");
+    PartExpansion expansion;
+    if (!expandOdfPart(bytes, view, &expansion, &error)) refuseTemplate(path, error);
+    report.warnings = std::move(expansion.warnings);
+    report.missingCat = expansion.missingCat;
+    report.changed = expansion.changed;
+    document = std::move(expansion.bytes);
+  } else {
+    return false;
+  }
+  if (report.missingCat) endForMissingCat(path);
+  for (const std::string& warning : report.warnings) {
+    pf("\n");
+    pf("Template %s: %s", path, warning.c_str());
+    pf("\n");
+  }
+  if (!report.changed) {
+    savePedigree(currentTemplate, currentTemplate.bytes.size, settings);
+  } else if (document.size() >= (uint64_t{1} << 32)) {
+    refuseTemplate(path, "would grow to 4 GiB or more when expanded");
+  } else {
+    savePedigreeBytes(currentTemplate, document.data(), static_cast<uint32_t>(document.size()),
+                      settings);
+  }
+  return true;
+}
+
 }  // namespace
 
 void expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
@@ -19,14 +89,10 @@ void expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& s
   completeOutputName(settings.outputName, path);
   currentTemplate = openWorkingCopy(path, settings.outputName);
   if (!settings.quiet) pf("\nUsing file %s as template", path);
+  if (!settings.rawBytes && expandDocument(path, cat, settings)) return;
   Expansion expansion = expandInPlace(currentTemplate.bytes.buffer, currentTemplate.bytes.size, cat,
                                       settings.compress, settings.restriction);
-  if (expansion.missingCat) {
-    pf("\n");
-    pf("Template %s needs a cat: select one with c before i", path);
-    pf("\n");
-    errorExit(kExitFatal);
-  }
+  if (expansion.missingCat) endForMissingCat(path);
   // Several templates in one run would otherwise each keep a whole document in memory.
   savePedigree(currentTemplate, expansion.length, settings);
 }

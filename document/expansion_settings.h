@@ -11,6 +11,7 @@ struct ExpansionSettings {
   bool compress = false;       // leave out the fill that keeps each placeholder's room
   BranchCode restriction = 0;  // replace only the placeholders in this branch (0: all)
   bool quiet = false;          // no progress messages
+  bool rawBytes = false;       // expand every template as raw bytes, whatever its format
   // The run's output name, a buffer of kOutputNameSize bytes. The expansion completes it with
   // the template's extension in place, and the run keeps it so for later templates.
   char* outputName = nullptr;

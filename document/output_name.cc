@@ -24,3 +24,9 @@ void savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSetting
   if (!settings.quiet) pf("\nSaving pedigree as %s", settings.outputName);
   saveWorkingCopy(document, length, settings.outputName);
 }
+
+void savePedigreeBytes(WorkingCopy& document, const void* bytes, uint32_t length,
+                       const ExpansionSettings& settings) {
+  if (!settings.quiet) pf("\nSaving pedigree as %s", settings.outputName);
+  saveOtherBytes(document, bytes, length, settings.outputName);
+}

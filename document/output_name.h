@@ -18,4 +18,9 @@ void completeOutputName(char* name, const char* templatePath);
 // copy back. A file that cannot be written is warned about and the run goes on.
 void savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSettings& settings);
 
+// As `savePedigree`, for a document made anew as `length` bytes at `bytes` rather than in the
+// working copy.
+void savePedigreeBytes(WorkingCopy& document, const void* bytes, uint32_t length,
+                       const ExpansionSettings& settings);
+
 #endif  // LYNXVALE_DOCUMENT_OUTPUT_NAME_H_

@@ -166,17 +166,13 @@ WorkingCopy openWorkingCopy(const char* templateName, const char* documentName) 
   return copy;
 }
 
-void saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName) {
-  if (copy.descriptor < 0) {
-    saveWholeFile(copy.bytes.buffer, length, documentName);
-    delete[] copy.bytes.buffer;
-    copy = WorkingCopy{};
-    return;
-  }
-  munmap(copy.bytes.buffer, copy.bytes.size);
+namespace {
+
+// Cuts the unmapped working file to `length`, closes it and renames it over the document.
+void finishWorkingFile(WorkingCopy& copy, uint32_t length, bool cut, const char* documentName) {
   // Only a good cut and close mean that every byte of the document is stored.
   errno = 0;
-  bool stored = length == copy.bytes.size || ftruncate(copy.descriptor, length) == 0;
+  bool stored = !cut || ftruncate(copy.descriptor, length) == 0;
   int error = errno;
   if (close(copy.descriptor) != 0 && stored) {
     stored = false;
@@ -194,6 +190,44 @@ void saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentNam
   }
   forgetUnsavedPath();
   copy = WorkingCopy{};
+}
+
+}  // namespace
+
+void saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName) {
+  if (copy.descriptor < 0) {
+    saveWholeFile(copy.bytes.buffer, length, documentName);
+    delete[] copy.bytes.buffer;
+    copy = WorkingCopy{};
+    return;
+  }
+  munmap(copy.bytes.buffer, copy.bytes.size);
+  finishWorkingFile(copy, length, length != copy.bytes.size, documentName);
+}
+
+void saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
+                    const char* documentName) {
+  if (copy.descriptor < 0) {
+    saveWholeFile(bytes, length, documentName);
+    delete[] copy.bytes.buffer;
+    copy = WorkingCopy{};
+    return;
+  }
+  munmap(copy.bytes.buffer, copy.bytes.size);
+  const auto* from = static_cast<const unsigned char*>(bytes);
+  uint32_t written = 0;
+  while (written < length) {
+    ssize_t moved = pwrite(copy.descriptor, from + written, length - written, written);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) {
+      int error = moved < 0 ? errno : ENOSPC;
+      close(copy.descriptor);
+      discardWorkingCopy();
+      endWithShortWrite(written, error);
+    }
+    written += static_cast<uint32_t>(moved);
+  }
+  finishWorkingFile(copy, length, length != copy.bytes.size, documentName);
 }
 
 void discardWorkingCopy() {

@@ -32,6 +32,13 @@ WorkingCopy openWorkingCopy(const char* templateName, const char* documentName);
 // goes on.
 void saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName);
 
+// Makes `length` bytes at `bytes`, of any length and not the copy's own, the document
+// `documentName`, and gives the copy back; otherwise as `saveWorkingCopy`. A working file takes
+// the bytes in place of the template's, so the document is still renamed over the older one
+// only when it is whole.
+void saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
+                    const char* documentName);
+
 // Removes the working file of a copy that was opened but not saved, so that a run ended early
 // leaves no half-made document behind.
 void discardWorkingCopy();

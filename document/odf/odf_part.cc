@@ -157,3 +157,5 @@ bool expandOdfPart(std::string_view part, const ViewSettings& settings, PartExpa
   OdfPart reader;
   return reader.expand(part, settings, result, error);
 }
+
+bool isFlatOdf(std::string_view bytes) { return hasRootElement(bytes, kOffice, "document"); }

@@ -13,4 +13,7 @@
 bool expandOdfPart(std::string_view part, const ViewSettings& settings, PartExpansion* result,
                    std::string* error);
 
+// Whether the bytes are a flat OpenDocument file: XML whose root is office:document.
+bool isFlatOdf(std::string_view bytes);
+
 #endif  // LYNXVALE_DOCUMENT_ODF_ODF_PART_H_

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "document/expand.h"
-#include "document/placeholder_scan.h"
+#include "document/core/placeholder_scan.h"
+#include "document/core/replacement.h"
 #include "document/text/unicode.h"
 
 namespace {
@@ -23,51 +23,6 @@ std::u32string valueCharacters(const char* value) {
   return characters;
 }
 
-bool isSlot(char32_t c) { return c == '?' || c == '@' || c == '|'; }
-
-// The replacement of a closed placeholder by the four rules, with `picture`(i) the character at
-// distance i from its opening '#'.
-template <typename Picture>
-std::u32string replacementOf(const Placeholder& placeholder, Picture picture, bool compress) {
-  std::u32string text;
-  auto fill = [&] {
-    if (!compress) text.push_back(' ');
-  };
-  const uint32_t count = placeholder.count;
-  const uint32_t layout = placeholder.layoutStart;
-  std::u32string value;
-  if (placeholder.value != nullptr) value = valueCharacters(placeholder.value);
-  size_t next = 0;
-  uint32_t i = 0;
-  if (value.empty()) {
-    for (; i <= count; ++i) {
-      if (layout != kNoLayout && picture(i) == '?') {
-        text.push_back('?');
-      } else {
-        fill();
-      }
-    }
-  } else if (layout == kNoLayout) {
-    for (; i < count && next < value.size(); ++i) text.push_back(value[next++]);
-    for (; i <= count; ++i) fill();
-  } else {
-    for (; i <= layout; ++i) fill();
-    for (; i < count && next < value.size(); ++i) {
-      char32_t c = picture(i);
-      text.push_back(isSlot(c) ? value[next++] : c);
-    }
-    for (; i <= count; ++i) {
-      char32_t c = picture(i);
-      if (c == '@' || c == '|' || i == count) {
-        fill();
-      } else {
-        text.push_back(c);
-      }
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 ParagraphExpansion expandParagraph(const Paragraph& paragraph, const ViewSettings& settings) {
@@ -77,7 +32,10 @@ ParagraphExpansion expandParagraph(const Paragraph& paragraph, const ViewSetting
   for (uint32_t index = 0; index < paragraph.size(); ++index) {
     if (paragraph[index].look != Look::kHidden) shown.push_back(index);
   }
-  auto characterAt = [&](size_t at) { return paragraph[shown[at]].character; };
+  std::u32string text;
+  text.reserve(shown.size());
+  for (uint32_t index : shown) text.push_back(paragraph[index].character);
+  auto characterAt = [&](size_t at) { return text[at]; };
 
   ValueBuffer values;
   size_t at = 0;
@@ -106,9 +64,13 @@ ParagraphExpansion expandParagraph(const Paragraph& paragraph, const ViewSetting
       if (object != shown.begin() + end) {
         result.held.push_back({first, last, *object});
       } else if (inBranch(placeholder.pathCode, settings.restriction)) {
-        auto picture = [&](uint32_t distance) { return characterAt(at + distance); };
-        result.edits.push_back(
-            {first, last, replacementOf(placeholder, picture, settings.compress)});
+        std::u32string value;
+        if (placeholder.value != nullptr) value = valueCharacters(placeholder.value);
+        std::u32string replacement;
+        forEachReplacementChar(
+            text.data() + at, placeholder, value.data(), value.size(), settings.compress,
+            [&](char32_t character, uint32_t, Origin) { replacement.push_back(character); });
+        result.edits.push_back({first, last, std::move(replacement)});
       } else if (settings.compress) {
         result.edits.push_back({first, last, {}});
       }

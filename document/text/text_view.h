@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "document/core/branch.h"
 
 struct CatRecord;
 

@@ -119,6 +119,43 @@ bool readXml(std::string_view part, XmlHandler& handler, std::string* error) {
   return good;
 }
 
+namespace {
+
+struct RootSearch {
+  XML_Parser parser;
+  std::string_view uri;
+  std::string_view local;
+  bool found = false;
+};
+
+void onRoot(void* data, const XML_Char* name, const XML_Char** /*attributes*/) {
+  auto* search = static_cast<RootSearch*>(data);
+  XmlName split = splitXmlName(name);
+  search->found = split.uri == search->uri && split.local == search->local;
+  XML_StopParser(search->parser, XML_FALSE);
+}
+
+}  // namespace
+
+bool hasRootElement(std::string_view bytes, std::string_view uri, std::string_view local) {
+  XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
+  if (parser == nullptr) return false;
+  RootSearch search{parser, uri, local};
+  XML_SetUserData(parser, &search);
+  XML_SetStartElementHandler(parser, onRoot);
+  // The root's start tag stands near the beginning; a file that is no XML fails at once.
+  constexpr size_t kPiece = 1 << 16;
+  for (size_t at = 0; at < bytes.size() && !search.found; at += kPiece) {
+    size_t length = bytes.size() - at < kPiece ? bytes.size() - at : kPiece;
+    if (XML_Parse(parser, bytes.data() + at, static_cast<int>(length),
+                  at + length == bytes.size()) != XML_STATUS_OK) {
+      break;
+    }
+  }
+  XML_ParserFree(parser);
+  return search.found;
+}
+
 void appendEscaped(std::u32string_view text, std::string* out) {
   for (char32_t character : text) {
     switch (character) {

@@ -45,6 +45,10 @@ XmlName splitXmlName(const char* name);
 // UTF-8, or declares entities of its own.
 bool readXml(std::string_view part, XmlHandler& handler, std::string* error);
 
+// Whether the bytes are XML whose root element is `local` in the namespace `uri`. Reads no
+// further than the root's start tag.
+bool hasRootElement(std::string_view bytes, std::string_view uri, std::string_view local);
+
 // Appends `text` to `out` with '&', '<' and '>' written as references.
 void appendEscaped(std::u32string_view text, std::string* out);
 

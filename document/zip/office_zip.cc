@@ -160,7 +160,7 @@ bool OfficeZip::expand(const ViewSettings& settings, std::string* document, Docu
       return false;
     }
     for (const std::string& warning : expansion.warnings) {
-      report->warnings.push_back("In " + name + ", " + warning);
+      report->warnings.push_back("in " + name + ", " + warning);
     }
     if (expansion.missingCat) {
       report->missingCat = true;

@@ -3,19 +3,96 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
+
+// The archive's bytes for libzip: read from the template, written into a string of ours.
+// libzip's own buffer source would share the template's memory with the new archive and give
+// it back as its own.
+struct MemorySource {
+  std::string_view original;
+  std::string written;
+  bool committed = false;
+  uint64_t readAt = 0;
+  uint64_t writeAt = 0;
+  zip_error_t error;
+
+  std::string_view current() const { return committed ? std::string_view(written) : original; }
+};
+
 namespace {
 
-std::string errorText(zip_error_t* error) {
-  std::string text = zip_error_strerror(error);
-  return text;
-}
-
-std::string codeText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
+zip_int64_t memorySource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* source = static_cast<MemorySource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_OPEN:
+      source->readAt = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      std::string_view bytes = source->current();
+      uint64_t left = bytes.size() - std::min<uint64_t>(source->readAt, bytes.size());
+      uint64_t taken = std::min<uint64_t>(left, length);
+      if (taken > 0) std::memcpy(data, bytes.data() + source->readAt, taken);
+      source->readAt += taken;
+      return static_cast<zip_int64_t>(taken);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+    case ZIP_SOURCE_REMOVE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* status = static_cast<zip_stat_t*>(data);
+      if (length < sizeof *status) return -1;
+      zip_stat_init(status);
+      status->size = source->current().size();
+      status->valid |= ZIP_STAT_SIZE;
+      return sizeof *status;
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_SEEK: {
+      zip_int64_t at = zip_source_seek_compute_offset(source->readAt, source->current().size(),
+                                                      data, length, &source->error);
+      if (at < 0) return -1;
+      source->readAt = static_cast<uint64_t>(at);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(source->readAt);
+    case ZIP_SOURCE_BEGIN_WRITE:
+      source->written.clear();
+      source->written.reserve(source->original.size());
+      source->writeAt = 0;
+      return 0;
+    case ZIP_SOURCE_WRITE: {
+      if (source->writeAt + length > source->written.size()) {
+        source->written.resize(source->writeAt + length);
+      }
+      std::memcpy(source->written.data() + source->writeAt, data, length);
+      source->writeAt += length;
+      return static_cast<zip_int64_t>(length);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+      zip_int64_t at = zip_source_seek_compute_offset(source->writeAt, source->written.size(), data,
+                                                      length, &source->error);
+      if (at < 0) return -1;
+      source->writeAt = static_cast<uint64_t>(at);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+      return static_cast<zip_int64_t>(source->writeAt);
+    case ZIP_SOURCE_COMMIT_WRITE:
+      source->committed = true;
+      return 0;
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+      source->written.clear();
+      return 0;
+    default:
+      zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
 }
 
 }  // namespace
@@ -25,25 +102,27 @@ bool looksLikeZip(std::string_view bytes) {
          bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4);
 }
 
+ZipArchive::ZipArchive() : source_(std::make_unique<MemorySource>()) {
+  zip_error_init(&source_->error);
+}
+
 ZipArchive::~ZipArchive() {
   if (archive_ != nullptr) zip_discard(archive_);
-  if (source_ != nullptr) zip_source_free(source_);
+  zip_error_fini(&source_->error);
 }
 
 bool ZipArchive::open(std::string_view bytes, std::string* error) {
+  source_->original = bytes;
   zip_error_t zipError;
   zip_error_init(&zipError);
-  source_ = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);
-  if (source_ == nullptr) {
-    *error = errorText(&zipError);
-    zip_error_fini(&zipError);
-    return false;
+  zip_source_t* source = zip_source_function_create(memorySource, source_.get(), &zipError);
+  if (source != nullptr) {
+    archive_ = zip_open_from_source(source, ZIP_CHECKCONS, &zipError);
+    // The archive owns the source only once it is open.
+    if (archive_ == nullptr) zip_source_free(source);
   }
-  // The archive takes the source and gives it back when closed; it is kept for the result.
-  zip_source_keep(source_);
-  archive_ = zip_open_from_source(source_, ZIP_CHECKCONS, &zipError);
   if (archive_ == nullptr) {
-    *error = errorText(&zipError);
+    *error = zip_error_strerror(&zipError);
     zip_error_fini(&zipError);
     return false;
   }
@@ -119,17 +198,6 @@ bool ZipArchive::write(std::string* archive, std::string* error) {
     return false;
   }
   archive_ = nullptr;
-  zip_stat_t status;
-  if (zip_source_stat(source_, &status) != 0 || zip_source_open(source_) != 0) {
-    *error = codeText(zip_error_code_zip(zip_source_error(source_)));
-    return false;
-  }
-  archive->resize(status.size);
-  zip_int64_t got = zip_source_read(source_, archive->data(), status.size);
-  zip_source_close(source_);
-  if (got != static_cast<zip_int64_t>(status.size)) {
-    *error = codeText(zip_error_code_zip(zip_source_error(source_)));
-    return false;
-  }
+  *archive = std::move(source_->written);
   return true;
 }

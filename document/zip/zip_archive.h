@@ -11,11 +11,11 @@
 #include <vector>
 
 struct zip;
-struct zip_source;
+struct MemorySource;
 
 class ZipArchive {
  public:
-  ZipArchive() = default;
+  ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
   ~ZipArchive();
@@ -43,7 +43,7 @@ class ZipArchive {
 
  private:
   zip* archive_ = nullptr;
-  zip_source* source_ = nullptr;
+  std::unique_ptr<MemorySource> source_;
   uint64_t count_ = 0;
   std::vector<std::unique_ptr<std::string>> replacements_;
 };
