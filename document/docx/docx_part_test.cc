@@ -1,0 +1,137 @@
+// Tests of WordprocessingML parts: what a paragraph's markup becomes for the family of Kit.
+#include "document/docx/docx_part.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "document/family_fixture.h"
+
+namespace {
+
+const std::string kOpen =
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:body><w:p>";
+const std::string kClose = "</w:p></w:body></w:document>";
+
+struct Outcome {
+  std::string paragraph;  // the paragraph's content after the expansion
+  std::string warnings;
+};
+
+Outcome expandParagraphXml(const std::string& content, bool compress = false,
+                           const char* restriction = "") {
+  Family family;
+  std::strcpy(family.mia.prefix, "Mia & Co <II>");
+  PartExpansion result;
+  std::string error;
+  std::string part = kOpen + content + kClose;
+  ViewSettings settings{&family.kit, compress, parseBranch(restriction)};
+  EXPECT_TRUE(expandDocxPart(part, settings, &result, &error)) << error;
+  Outcome outcome{content, {}};
+  for (const std::string& warning : result.warnings) outcome.warnings += warning + "\n";
+  if (!result.changed) return outcome;
+  outcome.paragraph =
+      result.bytes.substr(kOpen.size(), result.bytes.size() - kOpen.size() - kClose.size());
+  return outcome;
+}
+
+}  // namespace
+
+TEST(DocxPart, ReplacesPlaceholdersAcrossRunsAndMarks) {
+  static const struct {
+    const char* content;
+    bool compress;
+    const char* expected;
+  } cases[] = {
+      // The value takes the formatting of the '#'; the rest leaves its runs, the tags stay.
+      {"<w:r><w:rPr><w:b/></w:rPr><w:t>#</w:t></w:r><w:r><w:t>N   #</w:t></w:r>", false,
+       "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Kit   </w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"></w:t></w:r>"},
+      // A second typing session, proofing marks and bookmarks take no room.
+      {"<w:r w:rsidR=\"1\"><w:t>Sire: #S</w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
+       "<w:bookmarkStart w:id=\"0\" w:name=\"b\"/><w:r w:rsidR=\"2\"><w:t>N         #</w:t></w:r>"
+       "<w:bookmarkEnd w:id=\"0\"/>",
+       false,
+       "<w:r w:rsidR=\"1\"><w:t xml:space=\"preserve\">Sire: Grand Tom    </w:t></w:r>"
+       "<w:proofErr w:type=\"spellStart\"/><w:bookmarkStart w:id=\"0\" w:name=\"b\"/>"
+       "<w:r w:rsidR=\"2\"><w:t xml:space=\"preserve\"></w:t></w:r><w:bookmarkEnd w:id=\"0\"/>"},
+      // Outer white space of a text without preserve is not shown, and goes when it changes.
+      {"<w:r><w:t> #N# </w:t></w:r>", false, "<w:r><w:t xml:space=\"preserve\">Ki </w:t></w:r>"},
+      {"<w:r><w:t xml:space=\"default\">#N  #</w:t></w:r>", true,
+       "<w:r><w:t xml:space=\"preserve\">Kit</w:t></w:r>"},
+      // A tracked deletion inside the placeholder goes with it; deleted text is no text.
+      {"<w:r><w:t>#D</w:t></w:r><w:del w:id=\"1\"><w:r><w:delText>S#</w:delText></w:r></w:del>"
+       "<w:r><w:t>N               #</w:t></w:r>",
+       false,
+       "<w:r><w:t xml:space=\"preserve\">Mia &amp; Co &lt;II&gt; Mia  </w:t></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"></w:t></w:r>"},
+      // Links, insertions, smart tags, content controls and simple fields hold runs.
+      {"<w:hyperlink><w:r><w:t>#</w:t></w:r></w:hyperlink><w:ins><w:r><w:t>S</w:t></w:r></w:ins>"
+       "<w:smartTag><w:r><w:t>G</w:t></w:r></w:smartTag><w:sdt><w:sdtPr><w:alias/></w:sdtPr>"
+       "<w:sdtContent><w:r><w:t>  </w:t></w:r></w:sdtContent></w:sdt>"
+       "<w:fldSimple w:instr=\"X\"><w:r><w:t xml:space=\"preserve\">  #</w:t></w:r></w:fldSimple>",
+       false,
+       "<w:hyperlink><w:r><w:t xml:space=\"preserve\">Male  </w:t></w:r></w:hyperlink><w:ins><w:r>"
+       "<w:t xml:space=\"preserve\"></w:t></w:r></w:ins><w:smartTag><w:r><w:t xml:space=\"preserve\">"
+       "</w:t></w:r></w:smartTag><w:sdt><w:sdtPr><w:alias/></w:sdtPr><w:sdtContent><w:r>"
+       "<w:t xml:space=\"preserve\"></w:t></w:r></w:sdtContent></w:sdt><w:fldSimple w:instr=\"X\"><w:r>"
+       "<w:t xml:space=\"preserve\"></w:t></w:r></w:fldSimple>"},
+      // References are one character each; untouched ones stay as written.
+      {"<w:r><w:t>&#35;N  &#x23; &amp;</w:t></w:r>", false,
+       "<w:r><w:t xml:space=\"preserve\">Kit   &amp;</w:t></w:r>"},
+      // Field instructions are no text; a lone '#' stays in either mode.
+      {"<w:r><w:instrText>#N#</w:instrText></w:r><w:r><w:t>Litter #5 #</w:t></w:r>", true,
+       nullptr},
+      // Text boxes have views of their own, in both of Word's copies.
+      {"<w:r><w:t>#N  #</w:t></w:r><w:r><w:drawing><w:txbxContent><w:p><w:r><w:t>#SG   #</w:t>"
+       "</w:r></w:p></w:txbxContent></w:drawing></w:r><w:r><w:t>x</w:t></w:r>",
+       false,
+       "<w:r><w:t xml:space=\"preserve\">Kit  </w:t></w:r><w:r><w:drawing><w:txbxContent><w:p>"
+       "<w:r><w:t xml:space=\"preserve\">Male   </w:t></w:r></w:p></w:txbxContent></w:drawing>"
+       "</w:r><w:r><w:t>x</w:t></w:r>"},
+  };
+  for (const auto& each : cases) {
+    Outcome outcome = expandParagraphXml(each.content, each.compress);
+    EXPECT_EQ(each.expected == nullptr ? each.content : each.expected, outcome.paragraph)
+        << each.content;
+    EXPECT_EQ("", outcome.warnings) << each.content;
+  }
+}
+
+TEST(DocxPart, LeavesAPlaceholderThatHoldsAnObject) {
+  const char* content = "<w:r><w:t>#A|@@</w:t><w:tab/><w:t>@@#</w:t></w:r>";
+  Outcome outcome = expandParagraphXml(content);
+  EXPECT_EQ(content, outcome.paragraph);
+  EXPECT_EQ("placeholder #A|@@ @@# holds w:tab and is left as it is\n", outcome.warnings);
+}
+
+TEST(DocxPart, KeepsARestrictedPlaceholderOrLeavesItOut) {
+  const char* content = "<w:r><w:t>[#SN  #][#DN  #]</w:t></w:r>";
+  EXPECT_EQ("<w:r><w:t xml:space=\"preserve\">[#SN  #][Mia &amp; ]</w:t></w:r>",
+            expandParagraphXml(content, false, "D").paragraph);
+  EXPECT_EQ("<w:r><w:t xml:space=\"preserve\">[][Mia &amp;]</w:t></w:r>",
+            expandParagraphXml(content, true, "D").paragraph);
+}
+
+TEST(DocxPart, RefusesPartsItCannotRead) {
+  static const struct {
+    std::string part;
+    const char* error;
+  } errors[] = {
+      {kOpen + "<w:r><w:t>#N#</w:r>" + kClose,
+       "is not well-formed XML (line 1: mismatched tag)"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + kOpen + kClose, "is not UTF-8"},
+      {"<!DOCTYPE d [<!ENTITY e \"#N#\">]>" + kOpen + "<w:r><w:t>&e;</w:t></w:r>" + kClose,
+       "declares entities of its own"},
+      {kOpen + "<w:r><w:t>\xC3(</w:t></w:r>" + kClose,
+       "is not well-formed XML (line 1: not well-formed (invalid token))"},
+  };
+  for (const auto& each : errors) {
+    PartExpansion result;
+    std::string error;
+    EXPECT_FALSE(expandDocxPart(each.part, ViewSettings{}, &result, &error)) << each.part;
+    EXPECT_EQ(each.error, error) << each.part;
+  }
+}

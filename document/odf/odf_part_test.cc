@@ -1,0 +1,101 @@
+// Tests of OpenDocument text parts: what a paragraph's markup becomes for the family of Kit.
+#include "document/odf/odf_part.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/family_fixture.h"
+
+namespace {
+
+const std::string kOpen =
+    "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\">"
+    "<office:body><office:text><text:p>";
+const std::string kClose = "</text:p></office:text></office:body></office:document-content>";
+
+struct Outcome {
+  std::string paragraph;
+  std::string warnings;
+};
+
+Outcome expandParagraphXml(const std::string& content, bool compress = false) {
+  Family family;
+  PartExpansion result;
+  std::string error;
+  std::string part = kOpen + content + kClose;
+  EXPECT_TRUE(expandOdfPart(part, ViewSettings{&family.kit, compress, 0}, &result, &error))
+      << error;
+  Outcome outcome{content, {}};
+  for (const std::string& warning : result.warnings) outcome.warnings += warning + "\n";
+  if (!result.changed) return outcome;
+  outcome.paragraph =
+      result.bytes.substr(kOpen.size(), result.bytes.size() - kOpen.size() - kClose.size());
+  return outcome;
+}
+
+}  // namespace
+
+TEST(OdfPart, ReplacesPlaceholdersAsAReaderSeesThem) {
+  static const struct {
+    const char* content;
+    bool compress;
+    const char* expected;
+  } cases[] = {
+      // Runs of spaces are text:s; the fill at the end of a value is one too.
+      {"#N<text:s text:c=\"4\"/>#", false, "Kit<text:s text:c=\"4\"/>"},
+      {"#N<text:s text:c=\"4\"/>#", true, "Kit"},
+      // Literal white space collapses: this shows as "#N #", three characters of room.
+      {"#N \n  #", false, "Kit<text:s/>"},
+      // Spaces inside a value: one stays literal, a run keeps all but one as text:s.
+      {"#SN<text:s text:c=\"10\"/>#", false, "Grand Tom<text:s text:c=\"5\"/>"},
+      {"#SA|@@  @@@  @@#", false, "<text:s text:c=\"4\"/>12 Mar 94<text:s/>"},
+      {"#SA|@@<text:s text:c=\"2\"/>@@@#", false, "<text:s text:c=\"4\"/>12 <text:s/>Mar<text:s/>"},
+      // The value takes the span of the '#'; the other spans stay, emptied.
+      {"<text:span text:style-name=\"T1\">#</text:span>S<text:span>G</text:span>   #", false,
+       "<text:span text:style-name=\"T1\">Male<text:s/></text:span><text:span></text:span>"},
+      // A literal space after a placeholder showed because of the '#' before it.
+      {"#N# x", true, "Ki<text:s/>x"},
+      {"a #N#  \t b", true, "a Ki<text:s/>b"},
+      // After a line break a literal space shows; a lone '#' stays in either mode.
+      {"a<text:line-break/> #N  # #5", false, "a<text:line-break/> Kit<text:s/><text:s/>#5"},
+      {"Litter #5", true, nullptr},
+      // Marks, annotations and soft page breaks take no room.
+      {"#S<text:bookmark text:name=\"b\"/><office:annotation><text:p>note</text:p>"
+       "</office:annotation><text:soft-page-break/>N<text:s text:c=\"9\"/>#",
+       false,
+       "Grand Tom<text:s text:c=\"4\"/><text:bookmark text:name=\"b\"/><office:annotation>"
+       "<text:p>note</text:p></office:annotation><text:soft-page-break/>"},
+      // Notes and frames are objects outside; their paragraphs have views of their own.
+      {"#N  #<text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>"
+       "#G    #</text:p></text:note-body></text:note>x",
+       false,
+       "Kit<text:s/><text:note><text:note-citation>1</text:note-citation>"
+       "<text:note-body><text:p>Fem<text:s/></text:p></text:note-body></text:note>x"},
+      // What is written is escaped; an inner run of spaces keeps one literal.
+      {"#DN|@@@@@@@&lt;#", false, "<text:s text:c=\"4\"/>Mia <text:s text:c=\"3\"/>&lt;<text:s/>"},
+  };
+  for (const auto& each : cases) {
+    Outcome outcome = expandParagraphXml(each.content, each.compress);
+    EXPECT_EQ(each.expected == nullptr ? each.content : each.expected, outcome.paragraph)
+        << each.content;
+    EXPECT_EQ("", outcome.warnings) << each.content;
+  }
+}
+
+TEST(OdfPart, LeavesAPlaceholderThatHoldsAnObject) {
+  const char* content = "#A|@@<text:tab/>@@#";
+  Outcome outcome = expandParagraphXml(content);
+  EXPECT_EQ(content, outcome.paragraph);
+  EXPECT_EQ("placeholder #A|@@ @@# holds text:tab and is left as it is\n", outcome.warnings);
+}
+
+TEST(OdfPart, RecognisesAFlatDocumentByItsRoot) {
+  EXPECT_TRUE(isFlatOdf("<?xml version=\"1.0\"?>\n<!-- a comment -->\n<o:document "
+                        "xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>"));
+  EXPECT_FALSE(isFlatOdf("<office:document xmlns:office=\"urn:something:else\"/>"));
+  EXPECT_FALSE(isFlatOdf("<!DOCTYPE html><html><body>#N#</body></html>"));
+  EXPECT_FALSE(isFlatOdf("#N# plain text"));
+}
