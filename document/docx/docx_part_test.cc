@@ -74,16 +74,17 @@ TEST(DocxPart, ReplacesPlaceholdersAcrossRunsAndMarks) {
        "<w:fldSimple w:instr=\"X\"><w:r><w:t xml:space=\"preserve\">  #</w:t></w:r></w:fldSimple>",
        false,
        "<w:hyperlink><w:r><w:t xml:space=\"preserve\">Male  </w:t></w:r></w:hyperlink><w:ins><w:r>"
-       "<w:t xml:space=\"preserve\"></w:t></w:r></w:ins><w:smartTag><w:r><w:t xml:space=\"preserve\">"
+       "<w:t xml:space=\"preserve\"></w:t></w:r></w:ins><w:smartTag><w:r><w:t "
+       "xml:space=\"preserve\">"
        "</w:t></w:r></w:smartTag><w:sdt><w:sdtPr><w:alias/></w:sdtPr><w:sdtContent><w:r>"
-       "<w:t xml:space=\"preserve\"></w:t></w:r></w:sdtContent></w:sdt><w:fldSimple w:instr=\"X\"><w:r>"
+       "<w:t xml:space=\"preserve\"></w:t></w:r></w:sdtContent></w:sdt><w:fldSimple "
+       "w:instr=\"X\"><w:r>"
        "<w:t xml:space=\"preserve\"></w:t></w:r></w:fldSimple>"},
       // References are one character each; untouched ones stay as written.
       {"<w:r><w:t>&#35;N  &#x23; &amp;</w:t></w:r>", false,
        "<w:r><w:t xml:space=\"preserve\">Kit   &amp;</w:t></w:r>"},
       // Field instructions are no text; a lone '#' stays in either mode.
-      {"<w:r><w:instrText>#N#</w:instrText></w:r><w:r><w:t>Litter #5 #</w:t></w:r>", true,
-       nullptr},
+      {"<w:r><w:instrText>#N#</w:instrText></w:r><w:r><w:t>Litter #5 #</w:t></w:r>", true, nullptr},
       // Text boxes have views of their own, in both of Word's copies.
       {"<w:r><w:t>#N  #</w:t></w:r><w:r><w:drawing><w:txbxContent><w:p><w:r><w:t>#SG   #</w:t>"
        "</w:r></w:p></w:txbxContent></w:drawing></w:r><w:r><w:t>x</w:t></w:r>",
@@ -120,8 +121,7 @@ TEST(DocxPart, RefusesPartsItCannotRead) {
     std::string part;
     const char* error;
   } errors[] = {
-      {kOpen + "<w:r><w:t>#N#</w:r>" + kClose,
-       "is not well-formed XML (line 1: mismatched tag)"},
+      {kOpen + "<w:r><w:t>#N#</w:r>" + kClose, "is not well-formed XML (line 1: mismatched tag)"},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + kOpen + kClose, "is not UTF-8"},
       {"<!DOCTYPE d [<!ENTITY e \"#N#\">]>" + kOpen + "<w:r><w:t>&e;</w:t></w:r>" + kClose,
        "declares entities of its own"},

@@ -93,8 +93,9 @@ TEST(OdfPart, LeavesAPlaceholderThatHoldsAnObject) {
 }
 
 TEST(OdfPart, RecognisesAFlatDocumentByItsRoot) {
-  EXPECT_TRUE(isFlatOdf("<?xml version=\"1.0\"?>\n<!-- a comment -->\n<o:document "
-                        "xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>"));
+  EXPECT_TRUE(
+      isFlatOdf("<?xml version=\"1.0\"?>\n<!-- a comment -->\n<o:document "
+                "xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>"));
   EXPECT_FALSE(isFlatOdf("<office:document xmlns:office=\"urn:something:else\"/>"));
   EXPECT_FALSE(isFlatOdf("<!DOCTYPE html><html><body>#N#</body></html>"));
   EXPECT_FALSE(isFlatOdf("#N# plain text"));

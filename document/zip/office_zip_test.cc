@@ -1,0 +1,139 @@
+// Tests of .docx and .odt archives: what is recognised, and that the expanded archive is the
+// template's with only the changed parts new.
+#include "document/zip/office_zip.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "document/family_fixture.h"
+#include "document/xml/xml_reader.h"
+
+namespace {
+
+std::string fixture(const char* name) {
+  std::ifstream file(std::string(LYNXVALE_SOURCE_DIR) + "/tests/documents/" + name,
+                     std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// One member as the archive stores it.
+struct Member {
+  std::string name;
+  int method;
+  time_t mtime;
+  uint32_t attributes;
+  std::string stored;  // compressed bytes
+  std::string data;
+};
+
+std::vector<Member> members(const std::string& bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  EXPECT_NE(nullptr, archive);
+  std::vector<Member> result;
+  if (archive == nullptr) return result;
+  for (zip_int64_t index = 0; index < zip_get_num_entries(archive, 0); ++index) {
+    zip_stat_t status;
+    zip_stat_index(archive, index, 0, &status);
+    Member member{status.name, status.comp_method, status.mtime, 0, {}, {}};
+    zip_uint8_t system;
+    zip_file_get_external_attributes(archive, index, 0, &system, &member.attributes);
+    for (auto [flags, size, out] : {std::tuple{ZIP_FL_COMPRESSED, status.comp_size, &member.stored},
+                                    std::tuple{zip_flags_t{0}, status.size, &member.data}}) {
+      zip_file_t* file = zip_fopen_index(archive, index, flags);
+      out->resize(size);
+      EXPECT_EQ(static_cast<zip_int64_t>(size), zip_fread(file, out->data(), size));
+      zip_fclose(file);
+    }
+    result.push_back(member);
+  }
+  zip_close(archive);
+  return result;
+}
+
+class NoEvents : public XmlHandler {
+  void startElement(const XmlName&, const char**, ByteRange) override {}
+  void endElement(const XmlName&, ByteRange) override {}
+  void characters(std::string_view, ByteRange) override {}
+};
+
+}  // namespace
+
+TEST(OfficeZip, ReplacesOnlyTheChangedPartsAndKeepsEverythingElse) {
+  static const struct {
+    const char* fixture;
+    OfficeZipKind kind;
+    std::vector<std::string> changed;
+  } cases[] = {
+      {"traps.docx",
+       OfficeZipKind::kDocx,
+       {"word/document.xml", "word/header1.xml", "word/footer1.xml"}},
+      {"traps.odt", OfficeZipKind::kOdt, {"content.xml", "styles.xml"}},
+  };
+  for (const auto& each : cases) {
+    Family family;
+    std::string bytes = fixture(each.fixture);
+    OfficeZip zip;
+    std::string error;
+    ASSERT_TRUE(zip.open(bytes, &error)) << each.fixture << ": " << error;
+    EXPECT_EQ(each.kind, zip.kind()) << each.fixture;
+    std::string document;
+    DocumentReport report;
+    ASSERT_TRUE(zip.expand({&family.kit, false, 0}, &document, &report, &error)) << error;
+    EXPECT_TRUE(report.changed);
+
+    std::vector<Member> before = members(bytes);
+    std::vector<Member> after = members(document);
+    ASSERT_EQ(before.size(), after.size()) << each.fixture;
+    if (each.kind == OfficeZipKind::kOdt) {
+      EXPECT_EQ("mimetype", after[0].name);
+      EXPECT_EQ(ZIP_CM_STORE, after[0].method);
+    }
+    for (size_t index = 0; index < before.size(); ++index) {
+      const Member& old = before[index];
+      const Member& now = after[index];
+      EXPECT_EQ(old.name, now.name) << each.fixture << " " << index;
+      EXPECT_EQ(old.method, now.method) << old.name;
+      EXPECT_EQ(old.mtime, now.mtime) << old.name;
+      EXPECT_EQ(old.attributes, now.attributes) << old.name;
+      bool changed =
+          std::find(each.changed.begin(), each.changed.end(), old.name) != each.changed.end();
+      EXPECT_EQ(changed, old.data != now.data) << old.name;
+      NoEvents events;
+      if (changed) {
+        EXPECT_TRUE(readXml(now.data, events, &error)) << old.name << ": " << error;
+      } else {
+        EXPECT_TRUE(old.stored == now.stored) << old.name;
+      }
+    }
+  }
+}
+
+TEST(OfficeZip, TellsWhatItCannotRead) {
+  std::string docx = fixture("traps.docx");
+  std::string broken = docx.substr(0, docx.size() / 2);
+  OfficeZip zip;
+  std::string error;
+  EXPECT_FALSE(zip.open(broken, &error));
+  EXPECT_EQ("Not a zip archive", error);
+
+  // A damaged part: its checksum no longer matches.
+  std::string damaged = docx;
+  size_t local = damaged.find("word/document.xml");
+  ASSERT_NE(std::string::npos, local);
+  damaged[local + 40] ^= 0x55;
+  OfficeZip damagedZip;
+  ASSERT_TRUE(damagedZip.open(damaged, &error)) << error;
+  std::string document;
+  DocumentReport report;
+  EXPECT_FALSE(damagedZip.expand({}, &document, &report, &error));
+  EXPECT_EQ(0u, error.find("has a part word/document.xml that ")) << error;
+}
