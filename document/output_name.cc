@@ -6,15 +6,26 @@
 
 #include "myio/output.h"
 
+namespace {
+
+// The extension of a path: its file name's last '.' and what follows it. A '.' in a folder's
+// name is none, and neither is the only '.' of a name that begins with it (".hidden").
+const char* extensionOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const char* fileName = slash == nullptr ? path : slash + 1;
+  const char* dot = std::strrchr(fileName, '.');
+  return dot == nullptr || dot == fileName ? nullptr : dot;
+}
+
+}  // namespace
+
 void completeOutputName(char* name, const char* templatePath) {
-  if (std::strchr(name, '.') != nullptr) return;
-  const char* extension = std::strchr(templatePath, '.');
+  if (extensionOf(name) != nullptr) return;
+  const char* extension = extensionOf(templatePath);
   if (extension == nullptr) return;
   size_t length = strnlen(name, kOutputNameSize - 1);
-  // The '.' and up to three characters after it, fewer when the path ends sooner.
-  for (int taken = 0; taken < 4 && extension[taken] != '\0'; ++taken) {
-    if (length >= kOutputNameSize - 1) break;
-    name[length++] = extension[taken];
+  for (; *extension != '\0' && length < kOutputNameSize - 1; ++extension) {
+    name[length++] = *extension;
   }
   name[length] = '\0';
 }

@@ -8,9 +8,11 @@
 #include "document/expansion_settings.h"
 #include "fileio/working_copy.h"
 
-// When `name` holds no '.', appends the first '.' of `templatePath` and at most three
-// characters after it. `name` is a buffer of kOutputNameSize bytes and stays terminated within
-// it: of a name too long for the whole extension only the characters that fit are appended.
+// When the file name of `name` has no extension, appends the extension of `templatePath`'s file
+// name: its last '.' and all that follows. A '.' in a folder's name does not count, nor does
+// the only '.' of a file name that begins with it. `name` is a buffer of kOutputNameSize bytes
+// and stays terminated within it: of a name too long for the whole extension only the
+// characters that fit are appended.
 void completeOutputName(char* name, const char* templatePath);
 
 // Announces the output name, already completed with `completeOutputName`, unless quiet, and

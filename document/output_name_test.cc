@@ -6,21 +6,26 @@
 #include <cstring>
 #include <string>
 
-TEST(CompleteOutputName, AppendsTheTemplatesFirstDotAndThreeCharacters) {
+TEST(CompleteOutputName, AppendsTheWholeExtensionOfTheTemplatesFileName) {
   static const struct {
     const char* name;
     const char* templatePath;
     const char* expected;
   } cases[] = {
       {"pedout", "PEDBLANK.DOC", "pedout.DOC"},
-      {"pedout", "letter.html", "pedout.htm"},
+      {"pedout", "cert.docx", "pedout.docx"},
+      {"pedout", "letter.html", "pedout.html"},
       {"pedout", "a.b", "pedout.b"},
       {"pedout", "TEMPLATE", "pedout"},
-      {"pedout", "..\\tpl\\ped.doc", "pedout..\\t"},
-      {"pedout", "tpl.a\\ped.doc", "pedout.a\\p"},
+      {"pedout", "./t.docx", "pedout.docx"},
+      {"pedout", "../tpl/ped.doc", "pedout.doc"},
+      {"pedout", "tpl.a/ped", "pedout"},
+      {"pedout", "tpl/.hidden", "pedout"},
+      {"pedout", "my.cert.fodt", "pedout.fodt"},
       {"pedout", "dir/x.", "pedout."},
       {"out.", "a.doc", "out."},
-      {"..\\out", "a.doc", "..\\out"},
+      {"../out", "a.doc", "../out.doc"},
+      {".out", "a.doc", ".out.doc"},
       {"report.doc", "b.txt", "report.doc"},
   };
   for (const auto& c : cases) {
@@ -35,7 +40,7 @@ TEST(CompleteOutputName, NeverRunsPastTheBuffer) {
   static const struct {
     size_t length;
     const char* appended;
-  } cases[] = {{251, ".doc"}, {252, ".do"}, {254, "."}, {255, ""}};
+  } cases[] = {{250, ".docx"}, {252, ".do"}, {254, "."}, {255, ""}};
   for (const auto& c : cases) {
     char name[kOutputNameSize + 1];
     name[kOutputNameSize] = 'G';  // a guard just past the buffer
