@@ -123,7 +123,7 @@ TEST(OfficeZip, TellsWhatItCannotRead) {
   OfficeZip zip;
   std::string error;
   EXPECT_FALSE(zip.open(broken, &error));
-  EXPECT_EQ("Not a zip archive", error);
+  EXPECT_EQ("not a zip archive", error);
 
   // A damaged part: its checksum no longer matches.
   std::string damaged = docx;

@@ -123,6 +123,8 @@ bool ZipArchive::open(std::string_view bytes, std::string* error) {
   }
   if (archive_ == nullptr) {
     *error = zip_error_strerror(&zipError);
+    // libzip's sentences go inside ours.
+    if (!error->empty() && (*error)[0] >= 'A' && (*error)[0] <= 'Z') (*error)[0] += 'a' - 'A';
     zip_error_fini(&zipError);
     return false;
   }
