@@ -49,11 +49,11 @@ version_line=$("$prefix/bin/lynxvale" --version)
 # The README's first example, run by the installed program on the installed files.
 mkdir "$scratch/work"
 (cd "$scratch/work" &&
-  "$prefix/bin/lynxvale" d "$docs/examples/cattery.txt" c Honey_Bee o certificate.htm \
+  "$prefix/bin/lynxvale" d "$docs/examples/cattery.txt" c Honey_Bee o certificate.html \
     i "$docs/examples/pedigree.html" </dev/null >"$scratch/screen" 2>&1)
 status=$?
 [ "$status" = 0 ] || fail "the installed program ended with exit status $status"
-cmp "$scratch/work/certificate.htm" "$source/tests/e2e/cases/doc-example-html/output/pedout.htm" ||
+cmp "$scratch/work/certificate.html" "$source/tests/e2e/cases/doc-example-html/output/pedout.html" ||
   fail "the certificate differs from the one the end-to-end case expects"
 
 if [ "$failed" != 0 ]; then
