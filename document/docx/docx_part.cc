@@ -1,8 +1,7 @@
 // WordprocessingML: text in w:t of runs, objects and marks around it, xml:space on rewrite.
 #include "document/docx/docx_part.h"
 
-#include <algorithm>
-#include <array>
+#include <unordered_map>
 
 namespace {
 
@@ -11,9 +10,56 @@ constexpr std::string_view kWordprocessing =
 constexpr std::string_view kWordprocessingStrict =
     "http://purl.oclc.org/ooxml/wordprocessingml/main";
 
-bool isAnyOf(std::string_view local, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), local) != names.end();
-}
+using Role = TextPart::Role;
+
+// What the elements of WordprocessingML are to a paragraph; w:t is text only inside a run.
+const std::unordered_map<std::string_view, Role> kRoles = {
+    {"p", Role::kParagraph},
+    {"t", Role::kText},
+    {"r", Role::kTransparent},
+    {"hyperlink", Role::kTransparent},
+    {"ins", Role::kTransparent},
+    {"moveTo", Role::kTransparent},
+    {"smartTag", Role::kTransparent},
+    {"sdt", Role::kTransparent},
+    {"sdtContent", Role::kTransparent},
+    {"fldSimple", Role::kTransparent},
+    {"customXml", Role::kTransparent},
+    {"dir", Role::kTransparent},
+    {"bdo", Role::kTransparent},
+    {"del", Role::kDeletion},
+    {"moveFrom", Role::kDeletion},
+    {"proofErr", Role::kZeroWidth},
+    {"bookmarkStart", Role::kZeroWidth},
+    {"bookmarkEnd", Role::kZeroWidth},
+    {"commentRangeStart", Role::kZeroWidth},
+    {"commentRangeEnd", Role::kZeroWidth},
+    {"commentReference", Role::kZeroWidth},
+    {"lastRenderedPageBreak", Role::kZeroWidth},
+    {"permStart", Role::kZeroWidth},
+    {"permEnd", Role::kZeroWidth},
+    {"moveFromRangeStart", Role::kZeroWidth},
+    {"moveFromRangeEnd", Role::kZeroWidth},
+    {"moveToRangeStart", Role::kZeroWidth},
+    {"moveToRangeEnd", Role::kZeroWidth},
+    {"customXmlInsRangeStart", Role::kZeroWidth},
+    {"customXmlInsRangeEnd", Role::kZeroWidth},
+    {"customXmlDelRangeStart", Role::kZeroWidth},
+    {"customXmlDelRangeEnd", Role::kZeroWidth},
+    {"customXmlMoveFromRangeStart", Role::kZeroWidth},
+    {"customXmlMoveFromRangeEnd", Role::kZeroWidth},
+    {"customXmlMoveToRangeStart", Role::kZeroWidth},
+    {"customXmlMoveToRangeEnd", Role::kZeroWidth},
+    {"pPr", Role::kNoText},
+    {"rPr", Role::kNoText},
+    {"sdtPr", Role::kNoText},
+    {"sdtEndPr", Role::kNoText},
+    {"smartTagPr", Role::kNoText},
+    {"customXmlPr", Role::kNoText},
+    {"delText", Role::kNoText},
+    {"instrText", Role::kNoText},
+    {"delInstrText", Role::kNoText},
+};
 
 bool isWhiteSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -55,44 +101,21 @@ class DocxPart : public TextPart {
  protected:
   Role roleOf(const XmlName& name, Role parent) const override {
     if (name.uri != kWordprocessing && name.uri != kWordprocessingStrict) return Role::kObject;
-    std::string_view local = name.local;
-    if (local == "p") return Role::kParagraph;
-    if (local == "t") return parent == Role::kTransparent ? Role::kText : Role::kNoText;
-    if (isAnyOf(local, {"r", "hyperlink", "ins", "moveTo", "smartTag", "sdt", "sdtContent",
-                        "fldSimple", "customXml", "dir", "bdo"})) {
-      return Role::kTransparent;
+    // The commonest elements by far, before the table.
+    if (name.local == "r" || name.local == "rPr" || name.local == "pPr") {
+      return name.local == "r" ? Role::kTransparent : Role::kNoText;
     }
-    if (isAnyOf(local, {"del", "moveFrom"})) return Role::kDeletion;
-    if (isAnyOf(local, {"proofErr",
-                        "bookmarkStart",
-                        "bookmarkEnd",
-                        "commentRangeStart",
-                        "commentRangeEnd",
-                        "commentReference",
-                        "lastRenderedPageBreak",
-                        "permStart",
-                        "permEnd",
-                        "moveFromRangeStart",
-                        "moveFromRangeEnd",
-                        "moveToRangeStart",
-                        "moveToRangeEnd",
-                        "customXmlInsRangeStart",
-                        "customXmlInsRangeEnd",
-                        "customXmlDelRangeStart",
-                        "customXmlDelRangeEnd",
-                        "customXmlMoveFromRangeStart",
-                        "customXmlMoveFromRangeEnd",
-                        "customXmlMoveToRangeStart",
-                        "customXmlMoveToRangeEnd"})) {
-      return Role::kZeroWidth;
-    }
-    if (isAnyOf(local, {"pPr", "rPr", "sdtPr", "sdtEndPr", "smartTagPr", "customXmlPr", "delText",
-                        "instrText", "delInstrText"})) {
-      return Role::kNoText;
-    }
+    if (name.local == "t") return parent == Role::kTransparent ? Role::kText : Role::kNoText;
+    auto known = kRoles.find(name.local);
     // Tabs, breaks, symbols, drawings, field characters, note references, and whatever else
     // a run may hold: none of it may be swallowed.
-    return Role::kObject;
+    if (known == kRoles.end()) return Role::kObject;
+    if (known->second == Role::kText && parent != Role::kTransparent) return Role::kNoText;
+    return known->second;
+  }
+
+  bool isParagraph(const XmlName& name) const override {
+    return name.local == "p" && (name.uri == kWordprocessing || name.uri == kWordprocessingStrict);
   }
 
   bool textAnywhere() const override { return false; }

@@ -5,57 +5,71 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
 constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 
-bool isAnyOf(std::string_view local, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), local) != names.end();
-}
+using Role = TextPart::Role;
+
+// What the elements of the text namespace are to a paragraph.
+const std::unordered_map<std::string_view, Role> kTextRoles = {
+    {"p", Role::kParagraph},
+    {"h", Role::kParagraph},
+    {"span", Role::kTransparent},
+    {"a", Role::kTransparent},
+    {"meta", Role::kTransparent},
+    {"ruby", Role::kTransparent},
+    {"ruby-base", Role::kTransparent},
+    {"s", Role::kSpaces},
+    {"ruby-text", Role::kZeroWidth},
+    {"bookmark", Role::kZeroWidth},
+    {"bookmark-start", Role::kZeroWidth},
+    {"bookmark-end", Role::kZeroWidth},
+    {"reference-mark", Role::kZeroWidth},
+    {"reference-mark-start", Role::kZeroWidth},
+    {"reference-mark-end", Role::kZeroWidth},
+    {"toc-mark", Role::kZeroWidth},
+    {"toc-mark-start", Role::kZeroWidth},
+    {"toc-mark-end", Role::kZeroWidth},
+    {"alphabetical-index-mark", Role::kZeroWidth},
+    {"alphabetical-index-mark-start", Role::kZeroWidth},
+    {"alphabetical-index-mark-end", Role::kZeroWidth},
+    {"user-index-mark", Role::kZeroWidth},
+    {"user-index-mark-start", Role::kZeroWidth},
+    {"user-index-mark-end", Role::kZeroWidth},
+    {"soft-page-break", Role::kZeroWidth},
+    {"change", Role::kZeroWidth},
+    {"change-start", Role::kZeroWidth},
+    {"change-end", Role::kZeroWidth},
+};
 
 class OdfPart : public TextPart {
  protected:
   Role roleOf(const XmlName& name, Role /*parent*/) const override {
-    std::string_view local = name.local;
     if (name.uri == kText) {
-      if (local == "p" || local == "h") return Role::kParagraph;
-      if (isAnyOf(local, {"span", "a", "meta", "ruby", "ruby-base"})) return Role::kTransparent;
-      if (local == "s") return Role::kSpaces;
-      if (isAnyOf(local, {"bookmark",
-                          "bookmark-start",
-                          "bookmark-end",
-                          "reference-mark",
-                          "reference-mark-start",
-                          "reference-mark-end",
-                          "toc-mark",
-                          "toc-mark-start",
-                          "toc-mark-end",
-                          "alphabetical-index-mark",
-                          "alphabetical-index-mark-start",
-                          "alphabetical-index-mark-end",
-                          "user-index-mark",
-                          "user-index-mark-start",
-                          "user-index-mark-end",
-                          "soft-page-break",
-                          "change",
-                          "change-start",
-                          "change-end",
-                          "ruby-text"})) {
-        return Role::kZeroWidth;
-      }
-    } else if (name.uri == kOffice && (local == "annotation" || local == "annotation-end")) {
+      auto known = kTextRoles.find(name.local);
+      if (known != kTextRoles.end()) return known->second;
+    } else if (name.uri == kOffice &&
+               (name.local == "annotation" || name.local == "annotation-end")) {
       return Role::kZeroWidth;
     }
     // Tabs, line breaks, fields, notes, frames: each one character.
     return Role::kObject;
   }
 
+  bool isParagraph(const XmlName& name) const override {
+    return (name.local == "p" || name.local == "h") && name.uri == kText;
+  }
+
   uint32_t spaceCount(const char** attributes) const override {
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
-      XmlName name = splitXmlName(attribute[0]);
-      if (name.local != "c" || name.uri != kText) continue;
+      std::string_view prefix;
+      std::string_view local;
+      splitQualifiedName(attribute[0], &prefix, &local);
+      if (local != "c" || uriOf(prefix) != kText) continue;
       // A count that is no number counts as one space, as word processors read it; a huge one
       // is held to the most a placeholder can reach past.
       uint32_t count = 1;

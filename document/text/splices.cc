@@ -4,9 +4,13 @@
 #include <algorithm>
 
 std::string applySplices(std::string_view original, std::vector<Splice>& splices) {
-  std::stable_sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
+  auto before = [](const Splice& a, const Splice& b) {
     return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
-  });
+  };
+  // Edits mostly come in the original's order; only nested paragraphs give theirs early.
+  if (!std::is_sorted(splices.begin(), splices.end(), before)) {
+    std::stable_sort(splices.begin(), splices.end(), before);
+  }
   size_t grown = 0;
   for (const Splice& splice : splices) grown += splice.bytes.size();
   std::string result;

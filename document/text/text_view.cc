@@ -1,8 +1,6 @@
 // The placeholder scan and the replacement rules over the shown characters of a paragraph.
 #include "document/text/text_view.h"
 
-#include <algorithm>
-
 #include "document/core/placeholder_scan.h"
 #include "document/core/replacement.h"
 #include "document/text/unicode.h"
@@ -27,55 +25,59 @@ std::u32string valueCharacters(const char* value) {
 
 ParagraphExpansion expandParagraph(const Paragraph& paragraph, const ViewSettings& settings) {
   ParagraphExpansion result;
-  // The scan reads what a reader sees; hidden characters take no room.
-  std::vector<uint32_t> shown;
-  for (uint32_t index = 0; index < paragraph.size(); ++index) {
-    if (paragraph[index].look != Look::kHidden) shown.push_back(index);
-  }
-  std::u32string text;
-  text.reserve(shown.size());
-  for (uint32_t index : shown) text.push_back(paragraph[index].character);
-  auto characterAt = [&](size_t at) { return text[at]; };
-
   ValueBuffer values;
-  size_t at = 0;
-  while (at < shown.size()) {
-    if (characterAt(at) != '#') {
-      ++at;
+  // The characters a placeholder shows, from its '#' on, and where they stand in the paragraph;
+  // hidden characters take no room.
+  char32_t shown[kMaxPlaceholderDistance + 1];
+  uint32_t indexOf[kMaxPlaceholderDistance + 1];
+  const auto size = static_cast<uint32_t>(paragraph.size());
+  uint32_t index = 0;
+  while (index < size) {
+    const ViewCharacter& opening = paragraph[index];
+    if (opening.character != '#' || opening.look == Look::kHidden) {
+      ++index;
       continue;
     }
     PlaceholderScanner scanner(settings.start, values);
-    size_t limit = std::min<size_t>(shown.size() - 1 - at, kMaxPlaceholderDistance);
-    for (size_t distance = 1; distance <= limit; ++distance) {
-      if (scanner.take(characterAt(at + distance)) != PlaceholderScanner::Step::kMore) break;
+    shown[0] = '#';
+    indexOf[0] = index;
+    uint32_t distance = 0;
+    uint32_t next = index + 1;
+    for (; next < size && distance < kMaxPlaceholderDistance; ++next) {
+      const ViewCharacter& character = paragraph[next];
+      if (character.look == Look::kHidden) continue;
+      ++distance;
+      shown[distance] = character.character;
+      indexOf[distance] = next;
+      if (scanner.take(character.character) != PlaceholderScanner::Step::kMore) break;
     }
     const Placeholder& placeholder = scanner.result();
-    size_t end = at + placeholder.count;
+    uint32_t last = indexOf[placeholder.count];
     if (placeholder.closed) {
       if (placeholder.namesCat && settings.start == nullptr) {
         result.missingCat = true;
         return result;
       }
-      uint32_t first = shown[at];
-      uint32_t last = shown[end];
-      auto object = std::find_if(shown.begin() + at, shown.begin() + end, [&](uint32_t index) {
-        return paragraph[index].look == Look::kObject;
-      });
-      if (object != shown.begin() + end) {
-        result.held.push_back({first, last, *object});
+      uint32_t object = size;
+      for (uint32_t at = 0; at <= placeholder.count && object == size; ++at) {
+        if (paragraph[indexOf[at]].look == Look::kObject) object = indexOf[at];
+      }
+      if (object != size) {
+        result.held.push_back({index, last, object});
       } else if (inBranch(placeholder.pathCode, settings.restriction)) {
         std::u32string value;
         if (placeholder.value != nullptr) value = valueCharacters(placeholder.value);
         std::u32string replacement;
         forEachReplacementChar(
-            text.data() + at, placeholder, value.data(), value.size(), settings.compress,
+            shown, placeholder, value.data(), value.size(), settings.compress,
             [&](char32_t character, uint32_t, Origin) { replacement.push_back(character); });
-        result.edits.push_back({first, last, std::move(replacement)});
+        result.edits.push_back({index, last, std::move(replacement)});
       } else if (settings.compress) {
-        result.edits.push_back({first, last, {}});
+        result.edits.push_back({index, last, {}});
       }
     }
-    at = end + 1;
+    // The scan goes on after the character at which it stopped, as in raw templates.
+    index = last + 1;
   }
   return result;
 }

@@ -1,6 +1,7 @@
 // Gathering paragraphs from expat's events and splicing their replacements back.
 #include "document/xml/text_part.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/text/unicode.h"
@@ -12,22 +13,6 @@ constexpr uint32_t kNoElement = UINT32_MAX;
 bool isXmlSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-void decodeText(std::string_view text, std::u32string* out) {
-  out->clear();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t at = 0; at < text.size();) {
-    char32_t character;
-    size_t taken = decodeUtf8(bytes + at, text.size() - at, &character);
-    // expat hands over well-formed UTF-8 only; a byte it let through is kept as it is.
-    if (taken == 0) {
-      character = bytes[at];
-      taken = 1;
-    }
-    out->push_back(character);
-    at += taken;
-  }
-}
 
 }  // namespace
 
@@ -44,7 +29,7 @@ bool TextPart::expand(std::string_view part, const ViewSettings& settings, PartE
   settings_ = settings;
   result_ = result;
   frames_.clear();
-  paragraphs_.clear();
+  open_ = 0;
   splices_.clear();
   if (!readXml(part, *this, error)) return false;
   if (!splices_.empty() && !result->missingCat) {
@@ -58,29 +43,32 @@ bool TextPart::expand(std::string_view part, const ViewSettings& settings, PartE
 void TextPart::startElement(const XmlName& name, const char** attributes, ByteRange tag) {
   bool preserve = !frames_.empty() && frames_.back().preserve;
   for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
-    XmlName attributeName = splitXmlName(attribute[0]);
-    if (attributeName.local == "space" && attributeName.uri == kXmlNamespace) {
+    // The prefix xml is bound for good.
+    if (std::strcmp(attribute[0], "xml:space") == 0) {
       preserve = std::strcmp(attribute[1], "preserve") == 0;
     }
   }
-  Role parent = frames_.empty() || paragraphs_.empty() ? Role::kNoText : frames_.back().role;
-  Role role = roleOf(name, parent);
+  // Outside paragraphs, and inside properties, deleted text or an object, only a paragraph
+  // (a nested one) matters.
+  if (open_ == 0 || paragraphs_[open_ - 1].opaque > 0) {
+    if (isParagraph(name)) {
+      frames_.push_back({Role::kParagraph, false, preserve});
+      openParagraph(name.prefix);
+    } else if (open_ == 0) {
+      frames_.push_back({Role::kNoText, false, preserve});
+    } else {
+      ++paragraphs_[open_ - 1].opaque;
+      frames_.push_back({Role::kNoText, true, preserve});
+    }
+    return;
+  }
+  Role role = roleOf(name, frames_.back().role);
   if (role == Role::kParagraph) {
     frames_.push_back({role, false, preserve});
-    paragraphs_.emplace_back();
-    paragraphs_.back().prefix = name.prefix;
+    openParagraph(name.prefix);
     return;
   }
-  if (paragraphs_.empty()) {
-    frames_.push_back({role, false, preserve});
-    return;
-  }
-  OpenParagraph& paragraph = paragraphs_.back();
-  if (paragraph.opaque > 0) {
-    ++paragraph.opaque;
-    frames_.push_back({role, true, preserve});
-    return;
-  }
+  OpenParagraph& paragraph = paragraphs_[open_ - 1];
   bool opaque = true;
   auto pieceIndex = static_cast<uint32_t>(paragraph.pieces.size());
   auto viewIndex = static_cast<uint32_t>(paragraph.view.size());
@@ -125,12 +113,12 @@ void TextPart::startElement(const XmlName& name, const char** attributes, ByteRa
 void TextPart::endElement(const XmlName& /*name*/, ByteRange tag) {
   Frame frame = frames_.back();
   frames_.pop_back();
-  if (paragraphs_.empty()) return;
+  if (open_ == 0) return;
   if (frame.role == Role::kParagraph && !frame.countedOpaque) {
     finishParagraph();
     return;
   }
-  OpenParagraph& paragraph = paragraphs_.back();
+  OpenParagraph& paragraph = paragraphs_[open_ - 1];
   if (frame.countedOpaque && paragraph.opaque > 1) {
     --paragraph.opaque;
     return;
@@ -154,8 +142,8 @@ void TextPart::endElement(const XmlName& /*name*/, ByteRange tag) {
 }
 
 void TextPart::characters(std::string_view text, ByteRange raw) {
-  if (paragraphs_.empty()) return;
-  OpenParagraph& paragraph = paragraphs_.back();
+  if (open_ == 0) return;
+  OpenParagraph& paragraph = paragraphs_[open_ - 1];
   if (paragraph.opaque > 0) return;
   bool anywhere = textAnywhere();
   if (!paragraph.inText && !anywhere) return;
@@ -165,9 +153,20 @@ void TextPart::characters(std::string_view text, ByteRange raw) {
       paragraph.inText ? static_cast<uint32_t>(paragraph.texts.size() - 1) : kNoElement;
   paragraph.pieces.push_back(
       {raw, verbatim ? Piece::Kind::kVerbatim : Piece::Kind::kReference, element});
-  decodeText(text, &decoded_);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   auto offset = static_cast<uint32_t>(raw.begin);
-  for (char32_t character : decoded_) {
+  for (size_t at = 0; at < text.size();) {
+    char32_t character = bytes[at];
+    size_t taken = 1;
+    if (character >= 0x80) {
+      taken = decodeUtf8(bytes + at, text.size() - at, &character);
+      // expat hands over well-formed UTF-8 only; a byte it let through is kept as it is.
+      if (taken == 0) {
+        character = bytes[at];
+        taken = 1;
+      }
+    }
+    at += taken;
     Look look = Look::kShown;
     char32_t shown = character;
     if (anywhere && isXmlSpace(character)) {
@@ -180,7 +179,7 @@ void TextPart::characters(std::string_view text, ByteRange raw) {
     }
     if (character == '#') paragraph.hasHash = true;
     paragraph.view.push_back({shown, look, pieceIndex, offset});
-    if (verbatim) offset += static_cast<uint32_t>(utf8Length(character));
+    if (verbatim) offset += static_cast<uint32_t>(taken);
   }
 }
 
@@ -192,8 +191,25 @@ ByteRange TextPart::rawOf(const OpenParagraph& paragraph, uint32_t index) const 
   return {character.offset, character.offset + utf8Length(character.character)};
 }
 
+void TextPart::openParagraph(std::string_view prefix) {
+  // A paragraph's vectors keep their room for the next one at the same depth.
+  if (open_ == paragraphs_.size()) paragraphs_.emplace_back();
+  OpenParagraph& paragraph = paragraphs_[open_++];
+  paragraph.view.clear();
+  paragraph.pieces.clear();
+  paragraph.texts.clear();
+  paragraph.deletions.clear();
+  paragraph.objectNames.clear();
+  paragraph.prefix = prefix;
+  paragraph.opaque = 0;
+  paragraph.inText = false;
+  paragraph.afterSpace = true;
+  paragraph.hasHash = false;
+  paragraph.openSpaces = 0;
+}
+
 void TextPart::finishParagraph() {
-  OpenParagraph& paragraph = paragraphs_.back();
+  OpenParagraph& paragraph = paragraphs_[open_ - 1];
   if (paragraph.hasHash && !result_->missingCat) {
     ParagraphExpansion expansion = expandParagraph(paragraph.view, settings_);
     if (expansion.missingCat) {
@@ -214,10 +230,11 @@ void TextPart::finishParagraph() {
       if (!expansion.edits.empty()) writeEdits(paragraph, expansion.edits);
     }
   }
-  paragraphs_.pop_back();
+  --open_;
 }
 
 void TextPart::writeEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits) {
+  size_t firstSplice = splices_.size();
   std::vector<bool> removed(paragraph.view.size());
   auto markChanged = [&](uint32_t index) {
     uint32_t element = paragraph.pieces[paragraph.view[index].token].element;
@@ -246,4 +263,9 @@ void TextPart::writeEdits(OpenParagraph& paragraph, const std::vector<Placeholde
     ++result_->placeholders;
   }
   finishEdits(paragraph, edits, removed);
+  // A paragraph's splices in order, so that the part's are too but for nested paragraphs.
+  std::stable_sort(splices_.begin() + static_cast<ptrdiff_t>(firstSplice), splices_.end(),
+                   [](const Splice& a, const Splice& b) {
+                     return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+                   });
 }

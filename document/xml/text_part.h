@@ -30,7 +30,7 @@ class TextPart : public XmlHandler {
   bool expand(std::string_view part, const ViewSettings& settings, PartExpansion* result,
               std::string* error);
 
- protected:
+ public:
   // What an element is to the paragraph around it.
   enum class Role : uint8_t {
     kParagraph,    // starts a paragraph of its own (nested ones too)
@@ -43,6 +43,7 @@ class TextPart : public XmlHandler {
     kObject,       // one character that no placeholder may swallow
   };
 
+ protected:
   // How a piece of the part came into the view.
   struct Piece {
     enum class Kind : uint8_t { kVerbatim, kReference, kSpaces, kObject };
@@ -66,7 +67,7 @@ class TextPart : public XmlHandler {
     std::vector<TextElement> texts;
     std::vector<ByteRange> deletions;
     std::vector<std::string> objectNames;  // parallel to the object items, in order
-    std::string_view prefix;               // the paragraph element's namespace prefix
+    std::string prefix;                    // the paragraph element's namespace prefix
     int opaque = 0;                        // depth inside elements that show no text
     bool inText = false;                   // inside a kText element
     bool afterSpace = true;                // collapsing white space: the last shown was one
@@ -77,6 +78,8 @@ class TextPart : public XmlHandler {
   // The role of an element inside a paragraph, given the role of its parent there
   // (kParagraph for the paragraph element itself). Outside paragraphs only kParagraph counts.
   virtual Role roleOf(const XmlName& name, Role parent) const = 0;
+  // Whether roleOf would say kParagraph: asked inside content that shows no text.
+  virtual bool isParagraph(const XmlName& name) const = 0;
   // How many spaces a kSpaces element stands for.
   virtual uint32_t spaceCount(const char** /*attributes*/) const { return 1; }
   // Whether character data outside kText elements is text too, with its white space collapsed
@@ -94,7 +97,13 @@ class TextPart : public XmlHandler {
 
   // The range of the view's character `index` in the part.
   ByteRange rawOf(const OpenParagraph& paragraph, uint32_t index) const;
+  // Replaces the range by `bytes`; a removal right after another is joined to it.
   void splice(ByteRange range, std::string bytes) {
+    if (bytes.empty() && !splices_.empty() && splices_.back().bytes.empty() &&
+        splices_.back().end == range.begin && splices_.back().begin < range.begin) {
+      splices_.back().end = range.end;
+      return;
+    }
     splices_.push_back({range.begin, range.end, std::move(bytes)});
   }
   std::string_view part() const { return part_; }
@@ -109,6 +118,7 @@ class TextPart : public XmlHandler {
   void startElement(const XmlName& name, const char** attributes, ByteRange tag) override;
   void endElement(const XmlName& name, ByteRange tag) override;
   void characters(std::string_view text, ByteRange raw) override;
+  void openParagraph(std::string_view prefix);
   void finishParagraph();
   void writeEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits);
 
@@ -116,9 +126,9 @@ class TextPart : public XmlHandler {
   ViewSettings settings_;
   PartExpansion* result_ = nullptr;
   std::vector<Frame> frames_;
-  std::vector<OpenParagraph> paragraphs_;
+  std::vector<OpenParagraph> paragraphs_;  // the open ones are the first `open_`
+  size_t open_ = 0;
   std::vector<Splice> splices_;
-  std::u32string decoded_;
 };
 
 // The qualified name of an element as written ("w:tab").

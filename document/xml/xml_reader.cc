@@ -4,17 +4,78 @@
 #include <expat.h>
 
 #include <cstring>
+#include <vector>
 
 #include "document/text/unicode.h"
 
-namespace {
+// The namespace declarations in force, innermost last. Names are resolved by the reader rather
+// than by expat, whose namespace processing builds a string for every name and halves its speed.
+class XmlScope {
+ public:
+  // Takes the declarations among an element's attributes; returns how many it made.
+  uint32_t declare(const char** attributes) {
+    uint32_t declared = 0;
+    for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+      const char* name = attribute[0];
+      if (std::strncmp(name, "xmlns", 5) != 0) continue;
+      if (name[5] == '\0') {
+        bindings_.push_back({std::string(), attribute[1]});
+      } else if (name[5] == ':') {
+        bindings_.push_back({name + 6, attribute[1]});
+      } else {
+        continue;
+      }
+      ++declared;
+    }
+    if (declared > 0) ++generation_;
+    return declared;
+  }
 
-constexpr char kSeparator = '\x01';
+  void forget(uint32_t declared) {
+    if (declared == 0) return;
+    bindings_.resize(bindings_.size() - declared);
+    ++generation_;
+  }
+
+  std::string_view uriOf(std::string_view prefix) const {
+    if (generation_ == cachedGeneration_ && prefix == cachedPrefix_) return cachedUri_;
+    std::string_view uri;
+    if (prefix == "xml") {
+      uri = kXmlNamespace;
+    } else {
+      for (auto binding = bindings_.rbegin(); binding != bindings_.rend(); ++binding) {
+        if (binding->prefix == prefix) {
+          uri = binding->uri;
+          break;
+        }
+      }
+    }
+    cachedGeneration_ = generation_;
+    cachedPrefix_.assign(prefix);
+    cachedUri_ = uri;
+    return uri;
+  }
+
+ private:
+  struct Binding {
+    std::string prefix;
+    std::string uri;
+  };
+  std::vector<Binding> bindings_;
+  uint64_t generation_ = 1;
+  mutable uint64_t cachedGeneration_ = 0;
+  mutable std::string cachedPrefix_;
+  mutable std::string_view cachedUri_;
+};
+
+namespace {
 
 struct ReadState {
   XML_Parser parser;
   XmlHandler* handler;
   std::string* error;
+  XmlScope scope;
+  std::vector<uint32_t> declared;  // per open element
   bool failed = false;
 };
 
@@ -30,14 +91,24 @@ void fail(ReadState* state, const char* why) {
   XML_StopParser(state->parser, XML_FALSE);
 }
 
+XmlName resolve(const ReadState& state, const char* qualified) {
+  XmlName name;
+  splitQualifiedName(qualified, &name.prefix, &name.local);
+  name.uri = state.scope.uriOf(name.prefix);
+  return name;
+}
+
 void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* state = static_cast<ReadState*>(data);
-  state->handler->startElement(splitXmlName(name), attributes, currentRange(state->parser));
+  state->declared.push_back(state->scope.declare(attributes));
+  state->handler->startElement(resolve(*state, name), attributes, currentRange(state->parser));
 }
 
 void onEnd(void* data, const XML_Char* name) {
   auto* state = static_cast<ReadState*>(data);
-  state->handler->endElement(splitXmlName(name), currentRange(state->parser));
+  state->handler->endElement(resolve(*state, name), currentRange(state->parser));
+  state->scope.forget(state->declared.back());
+  state->declared.pop_back();
 }
 
 void onCharacters(void* data, const XML_Char* text, int length) {
@@ -70,13 +141,20 @@ void onEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
 
 }  // namespace
 
-XmlName splitXmlName(const char* name) {
-  const char* first = std::strchr(name, kSeparator);
-  if (first == nullptr) return {{}, name, {}};
-  const char* second = std::strchr(first + 1, kSeparator);
-  std::string_view uri(name, static_cast<size_t>(first - name));
-  if (second == nullptr) return {uri, first + 1, {}};
-  return {uri, std::string_view(first + 1, static_cast<size_t>(second - first - 1)), second + 1};
+std::string_view XmlHandler::uriOf(std::string_view prefix) const {
+  return scope_ == nullptr ? std::string_view() : scope_->uriOf(prefix);
+}
+
+void splitQualifiedName(std::string_view qualified, std::string_view* prefix,
+                        std::string_view* local) {
+  size_t colon = qualified.find(':');
+  if (colon == std::string_view::npos) {
+    *prefix = {};
+    *local = qualified;
+  } else {
+    *prefix = qualified.substr(0, colon);
+    *local = qualified.substr(colon + 1);
+  }
 }
 
 bool readXml(std::string_view part, XmlHandler& handler, std::string* error) {
@@ -85,14 +163,14 @@ bool readXml(std::string_view part, XmlHandler& handler, std::string* error) {
     *error = "is not UTF-8";
     return false;
   }
-  XML_Parser parser = XML_ParserCreateNS("UTF-8", kSeparator);
+  XML_Parser parser = XML_ParserCreate("UTF-8");
   if (parser == nullptr) {
     *error = "could not be read: no memory for the XML reader";
     return false;
   }
-  ReadState state{parser, &handler, error};
+  ReadState state{parser, &handler, error, {}, {}};
+  handler.scope_ = &state.scope;
   XML_SetUserData(parser, &state);
-  XML_SetReturnNSTriplet(parser, 1);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onCharacters);
   XML_SetXmlDeclHandler(parser, onDeclaration);
@@ -116,6 +194,7 @@ bool readXml(std::string_view part, XmlHandler& handler, std::string* error) {
              ": " + XML_ErrorString(XML_GetErrorCode(parser)) + ")";
   }
   XML_ParserFree(parser);
+  handler.scope_ = nullptr;
   return good;
 }
 
@@ -128,24 +207,28 @@ struct RootSearch {
   bool found = false;
 };
 
-void onRoot(void* data, const XML_Char* name, const XML_Char** /*attributes*/) {
+void onRoot(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* search = static_cast<RootSearch*>(data);
-  XmlName split = splitXmlName(name);
-  search->found = split.uri == search->uri && split.local == search->local;
+  XmlScope scope;
+  scope.declare(attributes);
+  std::string_view prefix;
+  std::string_view local;
+  splitQualifiedName(name, &prefix, &local);
+  search->found = local == search->local && scope.uriOf(prefix) == search->uri;
   XML_StopParser(search->parser, XML_FALSE);
 }
 
 }  // namespace
 
 bool hasRootElement(std::string_view bytes, std::string_view uri, std::string_view local) {
-  XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
+  XML_Parser parser = XML_ParserCreate(nullptr);
   if (parser == nullptr) return false;
   RootSearch search{parser, uri, local};
   XML_SetUserData(parser, &search);
   XML_SetStartElementHandler(parser, onRoot);
   // The root's start tag stands near the beginning; a file that is no XML fails at once.
   constexpr size_t kPiece = 1 << 16;
-  for (size_t at = 0; at < bytes.size() && !search.found; at += kPiece) {
+  for (size_t at = 0; at < bytes.size(); at += kPiece) {
     size_t length = bytes.size() - at < kPiece ? bytes.size() - at : kPiece;
     if (XML_Parse(parser, bytes.data() + at, static_cast<int>(length),
                   at + length == bytes.size()) != XML_STATUS_OK) {

@@ -23,11 +23,13 @@ struct XmlName {
 // The namespace of xml:space and xml:lang.
 inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
+class XmlScope;
+
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
-  // `attributes` alternate names ("uri\x01local\x01prefix", or a plain local name) and
-  // values, ending with null. `tag` is the whole start tag, `<a/>` included.
+  // `attributes` alternate qualified names as written and values, ending with null; `uriOf`
+  // resolves their prefixes. `tag` is the whole start tag, `<a/>` included.
   virtual void startElement(const XmlName& name, const char** attributes, ByteRange tag) = 0;
   // `tag` is the end tag; empty (begin == end) for an element written as `<a/>`.
   virtual void endElement(const XmlName& name, ByteRange tag) = 0;
@@ -35,10 +37,20 @@ class XmlHandler {
   // `raw` is as long as `text` the piece is written verbatim (UTF-8); otherwise it is one
   // character written as a reference (`&amp;`, `&#35;`) or a line end `\r\n`.
   virtual void characters(std::string_view text, ByteRange raw) = 0;
+
+ protected:
+  // The namespace the prefix stands for where the current element is ("xml" included), or
+  // empty. Valid only while an event is handled.
+  std::string_view uriOf(std::string_view prefix) const;
+
+ private:
+  friend bool readXml(std::string_view, XmlHandler&, std::string*);
+  const XmlScope* scope_ = nullptr;
 };
 
-// The split form of a name as expat hands it over.
-XmlName splitXmlName(const char* name);
+// The prefix and local part of a qualified name.
+void splitQualifiedName(std::string_view qualified, std::string_view* prefix,
+                        std::string_view* local);
 
 // Reads the whole part, calling `handler` for each event in order. Returns false with `error`
 // set (a sentence without the part's name) when the part is not well-formed XML, is not
