@@ -27,7 +27,9 @@ bool endsWith(std::string_view text, std::string_view end) {
 class ContentTypes : public XmlHandler {
  public:
   std::string typeOf(std::string_view member) const {
-    auto named = overrides_.find(lowered("/" + std::string(member)));
+    std::string partName(1, '/');
+    partName.append(member);
+    auto named = overrides_.find(lowered(partName));
     if (named != overrides_.end()) return named->second;
     size_t dot = member.rfind('.');
     size_t slash = member.rfind('/');
