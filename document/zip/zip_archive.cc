@@ -158,12 +158,17 @@ bool ZipArchive::read(uint64_t index, std::string* data, std::string* error) {
     *error = zip_strerror(archive_);
     return false;
   }
-  data->resize(status.size);
-  zip_int64_t got = zip_fread(file, data->data(), status.size);
+  // A damaged archive may claim any size: room grows with the data actually read.
+  data->clear();
+  data->reserve(std::min<uint64_t>(status.size, uint64_t{1} << 26));
+  char piece[1 << 16];
+  zip_int64_t got;
+  while ((got = zip_fread(file, piece, sizeof piece)) > 0 && data->size() <= status.size) {
+    data->append(piece, static_cast<size_t>(got));
+  }
   // The checksum is checked when the data has been read to its end.
-  char extra;
-  bool good = got == static_cast<zip_int64_t>(status.size) && zip_fread(file, &extra, 1) == 0;
-  if (!good) *error = zip_file_strerror(file);
+  bool good = got == 0 && data->size() == status.size;
+  if (!good) *error = got < 0 ? zip_file_strerror(file) : "its size is not what the archive says";
   zip_fclose(file);
   return good;
 }
