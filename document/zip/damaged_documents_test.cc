@@ -86,8 +86,8 @@ TEST(DamagedDocuments, PartsStayWellFormedOrAreRefused) {
   std::string error;
   ASSERT_TRUE(archive.open(docx, &error));
   std::string document;
-  ASSERT_TRUE(archive.read(static_cast<uint64_t>(archive.find("word/document.xml")), &document,
-                           &error));
+  ASSERT_TRUE(
+      archive.read(static_cast<uint64_t>(archive.find("word/document.xml")), &document, &error));
 
   int changed = 0;
   for (int round = 0; round < 1000; ++round) {

@@ -179,6 +179,15 @@ bool OfficeZip::expand(const ViewSettings& settings, std::string* document, Docu
     report->warnings.push_back("The template is signed: the signature no longer matches");
   }
   if (!report->changed) return true;
+  // Members are copied as they are stored: a damaged one would make a damaged document.
+  for (uint64_t index = 0; index < archive_.count(); ++index) {
+    if (std::find(textParts_.begin(), textParts_.end(), index) != textParts_.end()) continue;
+    std::string why;
+    if (!archive_.check(index, &why)) {
+      *error = "has a part " + std::string(archive_.name(index)) + " that cannot be read: " + why;
+      return false;
+    }
+  }
   if (!archive_.write(document, error)) {
     *error = "could not be written as a zip archive: " + *error;
     return false;

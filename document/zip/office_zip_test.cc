@@ -137,3 +137,19 @@ TEST(OfficeZip, TellsWhatItCannotRead) {
   EXPECT_FALSE(damagedZip.expand({}, &document, &report, &error));
   EXPECT_EQ(0u, error.find("has a part word/document.xml that ")) << error;
 }
+
+TEST(OfficeZip, RefusesToCopyADamagedMember) {
+  std::string docx = fixture("traps.docx");
+  // The settings part is stored deflated after its local header: damage its data.
+  size_t local = docx.find("word/settings.xml");
+  ASSERT_NE(std::string::npos, local);
+  docx[local + 30] ^= 0x55;
+  Family family;
+  OfficeZip zip;
+  std::string error;
+  ASSERT_TRUE(zip.open(docx, &error)) << error;
+  std::string document;
+  DocumentReport report;
+  EXPECT_FALSE(zip.expand({&family.kit, false, 0}, &document, &report, &error));
+  EXPECT_EQ(0u, error.find("has a part word/settings.xml that cannot be read: ")) << error;
+}

@@ -117,7 +117,7 @@ bool ZipArchive::open(std::string_view bytes, std::string* error) {
   zip_error_init(&zipError);
   zip_source_t* source = zip_source_function_create(memorySource, source_.get(), &zipError);
   if (source != nullptr) {
-    archive_ = zip_open_from_source(source, ZIP_CHECKCONS, &zipError);
+    archive_ = zip_open_from_source(source, 0, &zipError);
     // The archive owns the source only once it is open.
     if (archive_ == nullptr) zip_source_free(source);
   }
@@ -171,6 +171,21 @@ bool ZipArchive::read(uint64_t index, std::string* data, std::string* error) {
   if (!good) *error = got < 0 ? zip_file_strerror(file) : "its size is not what the archive says";
   zip_fclose(file);
   return good;
+}
+
+bool ZipArchive::check(uint64_t index, std::string* error) {
+  zip_file_t* file = zip_fopen_index(archive_, index, 0);
+  if (file == nullptr) {
+    *error = zip_strerror(archive_);
+    return false;
+  }
+  char piece[1 << 16];
+  zip_int64_t got;
+  while ((got = zip_fread(file, piece, sizeof piece)) > 0) {
+  }
+  if (got < 0) *error = zip_file_strerror(file);
+  zip_fclose(file);
+  return got == 0;
 }
 
 bool ZipArchive::replace(uint64_t index, std::string data, std::string* error) {

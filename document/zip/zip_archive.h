@@ -34,6 +34,10 @@ class ZipArchive {
   // (encrypted, damaged, compressed by a method libzip lacks, too large).
   bool read(uint64_t index, std::string* data, std::string* error);
 
+  // Reads a member through to check its checksum, keeping nothing. Returns false with `error`
+  // as `read` does.
+  bool check(uint64_t index, std::string* error);
+
   // Gives the member new data, to be compressed by its own method, with its own date.
   bool replace(uint64_t index, std::string data, std::string* error);
 
