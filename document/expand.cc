@@ -71,6 +71,11 @@ bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& s
     pf("Template %s: %s", path, warning.c_str());
     pf("\n");
   }
+  if (report.signatureBroken) {
+    pf("\n");
+    pf("Template %s is signed: its signature does not match the expanded document", path);
+    pf("\n");
+  }
   if (!report.changed) {
     savePedigree(currentTemplate, currentTemplate.bytes.size, settings);
   } else if (document.size() >= (uint64_t{1} << 32)) {

@@ -175,9 +175,7 @@ bool OfficeZip::expand(const ViewSettings& settings, std::string* document, Docu
       return false;
     }
   }
-  if (signed_ && report->changed) {
-    report->warnings.push_back("The template is signed: the signature no longer matches");
-  }
+  report->signatureBroken = signed_ && report->changed;
   if (!report->changed) return true;
   // Members are copied as they are stored: a damaged one would make a damaged document.
   for (uint64_t index = 0; index < archive_.count(); ++index) {

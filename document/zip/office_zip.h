@@ -18,6 +18,7 @@ struct DocumentReport {
   std::vector<std::string> warnings;  // whole sentences
   bool missingCat = false;            // a placeholder needed a cat and none was selected
   bool changed = false;               // some part got new bytes
+  bool signatureBroken = false;       // the document is signed and a part changed
 };
 
 class OfficeZip {
