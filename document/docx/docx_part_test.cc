@@ -83,6 +83,9 @@ TEST(DocxPart, ReplacesPlaceholdersAcrossRunsAndMarks) {
       // References are one character each; untouched ones stay as written.
       {"<w:r><w:t>&#35;N  &#x23; &amp;</w:t></w:r>", false,
        "<w:r><w:t xml:space=\"preserve\">Kit   &amp;</w:t></w:r>"},
+      // A CDATA section is closed around what is written.
+      {"<w:r><w:t><![CDATA[<#N  #>]]></w:t></w:r>", false,
+       "<w:r><w:t xml:space=\"preserve\"><![CDATA[<]]>Kit  <![CDATA[>]]></w:t></w:r>"},
       // Field instructions are no text; a lone '#' stays in either mode.
       {"<w:r><w:instrText>#N#</w:instrText></w:r><w:r><w:t>Litter #5 #</w:t></w:r>", true, nullptr},
       // Text boxes have views of their own, in both of Word's copies.

@@ -151,8 +151,10 @@ void TextPart::characters(std::string_view text, ByteRange raw) {
   auto pieceIndex = static_cast<uint32_t>(paragraph.pieces.size());
   uint32_t element =
       paragraph.inText ? static_cast<uint32_t>(paragraph.texts.size() - 1) : kNoElement;
-  paragraph.pieces.push_back(
-      {raw, verbatim ? Piece::Kind::kVerbatim : Piece::Kind::kReference, element});
+  Piece::Kind kind = !verbatim   ? Piece::Kind::kReference
+                     : inCdata() ? Piece::Kind::kCdata
+                                 : Piece::Kind::kVerbatim;
+  paragraph.pieces.push_back({raw, kind, element});
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   auto offset = static_cast<uint32_t>(raw.begin);
   for (size_t at = 0; at < text.size();) {
@@ -186,7 +188,7 @@ void TextPart::characters(std::string_view text, ByteRange raw) {
 ByteRange TextPart::rawOf(const OpenParagraph& paragraph, uint32_t index) const {
   const ViewCharacter& character = paragraph.view[index];
   const Piece& piece = paragraph.pieces[character.token];
-  if (piece.kind != Piece::Kind::kVerbatim) return piece.raw;
+  if (piece.kind != Piece::Kind::kVerbatim && piece.kind != Piece::Kind::kCdata) return piece.raw;
   // Collapsed white space reads ' ' but is one byte as written, as every space is.
   return {character.offset, character.offset + utf8Length(character.character)};
 }
@@ -245,7 +247,12 @@ void TextPart::writeEdits(OpenParagraph& paragraph, const std::vector<Placeholde
   };
   for (const PlaceholderEdit& edit : edits) {
     ByteRange hash = rawOf(paragraph, edit.first);
-    splice(hash, encodeReplacement(paragraph, edit.text));
+    std::string replacement = encodeReplacement(paragraph, edit.text);
+    // Markup and references mean nothing inside a CDATA section: it is closed around them.
+    if (paragraph.pieces[paragraph.view[edit.first].token].kind == Piece::Kind::kCdata) {
+      replacement = "]]>" + replacement + "<![CDATA[";
+    }
+    splice(hash, std::move(replacement));
     removed[edit.first] = true;
     markChanged(edit.first);
     for (uint32_t index = edit.first + 1; index <= edit.last; ++index) {

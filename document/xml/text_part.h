@@ -46,10 +46,10 @@ class TextPart : public XmlHandler {
  protected:
   // How a piece of the part came into the view.
   struct Piece {
-    enum class Kind : uint8_t { kVerbatim, kReference, kSpaces, kObject };
+    enum class Kind : uint8_t { kVerbatim, kCdata, kReference, kSpaces, kObject };
     ByteRange raw;
     Kind kind;
-    uint32_t element;  // kVerbatim, kReference: the text element; kSpaces: the count
+    uint32_t element;  // kVerbatim, kCdata, kReference: the text element; kSpaces: the count
   };
 
   // A text element (kText) of the paragraph.

@@ -56,6 +56,8 @@ class XmlScope {
     return uri;
   }
 
+  bool cdata = false;  // character data now comes from a CDATA section
+
  private:
   struct Binding {
     std::string prefix;
@@ -117,6 +119,9 @@ void onCharacters(void* data, const XML_Char* text, int length) {
                              currentRange(state->parser));
 }
 
+void onCdataStart(void* data);
+void onCdataEnd(void* data);
+
 bool sameLetters(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
     char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
@@ -140,6 +145,15 @@ void onEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
 }
 
 }  // namespace
+
+namespace {
+
+void onCdataStart(void* data) { static_cast<ReadState*>(data)->scope.cdata = true; }
+void onCdataEnd(void* data) { static_cast<ReadState*>(data)->scope.cdata = false; }
+
+}  // namespace
+
+bool XmlHandler::inCdata() const { return scope_ != nullptr && scope_->cdata; }
 
 std::string_view XmlHandler::uriOf(std::string_view prefix) const {
   return scope_ == nullptr ? std::string_view() : scope_->uriOf(prefix);
@@ -173,6 +187,7 @@ bool readXml(std::string_view part, XmlHandler& handler, std::string* error) {
   XML_SetUserData(parser, &state);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onCharacters);
+  XML_SetCdataSectionHandler(parser, onCdataStart, onCdataEnd);
   XML_SetXmlDeclHandler(parser, onDeclaration);
   XML_SetEntityDeclHandler(parser, onEntityDeclaration);
 

@@ -39,6 +39,9 @@ class XmlHandler {
   virtual void characters(std::string_view text, ByteRange raw) = 0;
 
  protected:
+  // Whether the character data now handed over stands in a CDATA section.
+  bool inCdata() const;
+
   // The namespace the prefix stands for where the current element is ("xml" included), or
   // empty. Valid only while an event is handled.
   std::string_view uriOf(std::string_view prefix) const;
