@@ -53,6 +53,7 @@ const char* const kPieces[] = {
     "<text:span>",
     "</text:span>",
     "<w:del><w:r><w:delText>x</w:delText></w:r></w:del>",
+    "<![CDATA[#N  #]]>",
     "<w:t xml:space=\"preserve\">",
 };
 
