@@ -171,14 +171,19 @@ TEST(Inbreeding, AgreesWithTheFullKinshipTable) {
       if (random() % 6 != 0) sire[cat] = static_cast<int>(random() % cat);
       if (random() % 6 != 0) dam[cat] = static_cast<int>(random() % cat);
     }
-    auto parent = [](int who) { return who < 0 ? std::string("-") : "C" + std::to_string(who); };
+    // Appending, not `"C" + ...`, which g++ 12 misreads as an overlapping copy when optimising.
+    auto name = [](int who) {
+      std::string text = "C";
+      text += std::to_string(who);
+      return text;
+    };
+    auto parent = [&](int who) { return who < 0 ? std::string("-") : name(who); };
     std::vector<int> order(count);
     for (int cat = 0; cat < count; ++cat) order[cat] = cat;
     std::shuffle(order.begin(), order.end(), random);
     std::string pedigree;
     for (int cat : order) {
-      pedigree +=
-          "C" + std::to_string(cat) + " " + parent(sire[cat]) + " " + parent(dam[cat]) + ",";
+      pedigree += name(cat) + " " + parent(sire[cat]) + " " + parent(dam[cat]) + ",";
     }
     auto cats = family(pedigree);
 
@@ -194,7 +199,7 @@ TEST(Inbreeding, AgreesWithTheFullKinshipTable) {
     }
     InbreedingCalculator shared;
     for (int cat = count - 1; cat >= 0; --cat) {
-      CatRecord* record = cats["C" + std::to_string(cat)];
+      CatRecord* record = cats[name(cat)];
       Dyadic expected{get(sire[cat], dam[cat])};
       ASSERT_EQ(text(shared.coefficient(record)), fractionText(expected))
           << pedigree << " C" << cat;
@@ -255,7 +260,8 @@ TEST(Inbreeding, TheWholeKnownPedigreeCounts) {
     for (int side : {0, 1}) {
       std::string above = "A";
       for (int generation = 1; generation <= c.above; ++generation) {
-        std::string name = (side == 0 ? "S" : "D") + std::to_string(generation);
+        std::string name = side == 0 ? "S" : "D";
+        name += std::to_string(generation);
         text += ", " + name + (side == 0 ? " " + above : " - " + above);
         above = name;
       }
