@@ -106,19 +106,31 @@ void appendShownByte(ConversionText& out, uint32_t value) {
   }
 }
 
+// Copies the digits at `spec[*i]` (up to `end`) to `clean`; false when their number is above
+// kLargestWidth.
+bool copyWidth(const char* spec, size_t end, size_t* i, char* clean, size_t* out) {
+  int width = 0;
+  for (; *i < end && spec[*i] >= '0' && spec[*i] <= '9'; ++*i) {
+    width = width * 10 + (spec[*i] - '0');
+    if (width > kLargestWidth) return false;
+    clean[(*out)++] = spec[*i];
+  }
+  return true;
+}
+
 // Rebuilds a standard specification from its flags, width and precision, dropping length
 // modifiers so that every value stays 32 bits wide. Returns false for a specification that the
-// platform's conversion could misread (a '*', a second '%', a stray letter): it is shown as
-// written instead.
+// platform's conversion could misread (a '*', a second '%', a stray letter) or that asks for
+// a width or precision beyond kLargestWidth: it is shown as written instead.
 bool cleanStandardSpec(const char* spec, size_t length, char* clean) {
   size_t i = 1;
   size_t out = 0;
   clean[out++] = '%';
   while (i < length - 1 && std::strchr("-+ #0", spec[i]) != nullptr) clean[out++] = spec[i++];
-  while (i < length - 1 && spec[i] >= '0' && spec[i] <= '9') clean[out++] = spec[i++];
+  if (!copyWidth(spec, length - 1, &i, clean, &out)) return false;
   if (i < length - 1 && spec[i] == '.') {
     clean[out++] = spec[i++];
-    while (i < length - 1 && spec[i] >= '0' && spec[i] <= '9') clean[out++] = spec[i++];
+    if (!copyWidth(spec, length - 1, &i, clean, &out)) return false;
   }
   while (i < length - 1 && std::strchr("hlLqjzt", spec[i]) != nullptr) {
     if (spec[i] == 'h') clean[out++] = 'h';
@@ -199,13 +211,15 @@ bool convertOwn(const char* spec, size_t length, int sent, ArgList& args, Conver
     return true;
   }
   if (conversion == 'v') {
-    const PfArg* arg = args.take({Kind::kValueArray, Kind::kCountTarget});
+    const PfArg* arg = args.take({Kind::kValueArray});
     if (arg == nullptr) return false;
-    const int32_t* values = arg->kind() == Kind::kValueArray ? arg->values() : arg->target();
-    int shown = hexDigitValue(spec[1], 2);
+    std::span<const int32_t> values = arg->values();
+    size_t shown = static_cast<size_t>(hexDigitValue(spec[1], 2));
     if (shown < 1) shown = 1;
+    // An array shorter than the count asked for is a missing value like any other.
+    if (shown > values.size()) return false;
     out.appendChar('(');
-    for (int k = 0; k < shown; ++k) {
+    for (size_t k = 0; k < shown; ++k) {
       if (k > 0) out.appendChar(',');
       out.appendFormatted("%X", static_cast<uint32_t>(values[k]));
     }
@@ -253,7 +267,7 @@ const void* PfArg::pointer() const {
     case Kind::kCountTarget:
       return target_;
     case Kind::kValueArray:
-      return values_;
+      return values_.data;
     case Kind::kPointer:
       return pointer_;
     default:

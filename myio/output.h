@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -48,7 +49,10 @@ class PfArg {
   PfArg(unsigned char* text) : kind_(Kind::kText), text_(reinterpret_cast<const char*>(text)) {}
   PfArg(const std::string& text) : kind_(Kind::kText), text_(text.c_str()) {}
   PfArg(int32_t* target) : kind_(Kind::kCountTarget), target_(target) {}
-  PfArg(const int32_t* values) : kind_(Kind::kValueArray), values_(values) {}
+  // The values of %v, with their number: %3v of an array of two shows "(bad arg)", never what
+  // lies beyond it. A plain pointer carries no length and is no value array.
+  PfArg(std::span<const int32_t> values)
+      : kind_(Kind::kValueArray), values_{values.data(), values.size()} {}
   template <typename T>
   PfArg(T* pointer) : kind_(Kind::kPointer), pointer_(pointer) {}
 
@@ -57,7 +61,7 @@ class PfArg {
   double real() const { return real_; }
   const char* text() const { return text_; }
   int32_t* target() const { return target_; }
-  const int32_t* values() const { return values_; }
+  std::span<const int32_t> values() const { return {values_.data, values_.count}; }
   // Any of the pointer kinds as an address, or null for a number.
   const void* pointer() const;
 
@@ -68,10 +72,17 @@ class PfArg {
     double real_;
     const char* text_;
     int32_t* target_;
-    const int32_t* values_;
+    struct {
+      const int32_t* data;
+      size_t count;
+    } values_;
     const void* pointer_;
   };
 };
+
+// The largest width or precision of a standard conversion: more than any message needs, and
+// small enough that no conversion can take much memory.
+constexpr int kLargestWidth = 1024;
 
 // The formatting engine behind `pf`: walks `format` once, takes the values in order, and
 // returns the number of characters handed to `emitChunk`. A conversion whose value is missing
@@ -80,7 +91,8 @@ int pfFormat(const char* format, const PfArg* args, size_t count);
 
 // Formats like printf, with the program's own conversions B H a b n q v and 0xA3 besides the
 // standard d i o u x X c s p f g G, and sends the text in pieces to the output destinations.
-// Returns the number of characters sent.
+// A width or precision above kLargestWidth is never used: that conversion is shown as
+// written. Returns the number of characters sent.
 template <typename... Args>
 int pf(const char* format, const Args&... args) {
   if constexpr (sizeof...(Args) == 0) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,18 @@ TEST(Pf, OwnConversions) {
 
 TEST(Pf, ValueArrays) {
   const int32_t values[] = {1, 43, 300, -1};
-  EXPECT_PF("(1,2B,12C)", "%3v", values);
-  EXPECT_PF("(1,2B)", "%v", values);
-  EXPECT_PF("(1)", "%0v", values);
-  EXPECT_PF("(1,2B,12C,FFFFFFFF)", "%4v", values);
+  std::span<const int32_t> all(values);
+  EXPECT_PF("(1,2B,12C)", "%3v", all);
+  EXPECT_PF("(1,2B)", "%v", all);
+  EXPECT_PF("(1)", "%0v", all);
+  EXPECT_PF("(1,2B,12C,FFFFFFFF)", "%4v", all);
+  // Never past the array's end, and never from a plain pointer, whose length is unknown.
+  EXPECT_PF("(bad arg)", "%5v", all);
+  EXPECT_PF("(bad arg)", "%v", all.first(1));
+  EXPECT_PF("(1)", "%1v", all.first(1));
+  int32_t single = 7;
+  EXPECT_PF("(bad arg)", "%1v", &single);
+  EXPECT_PF("(bad arg)", "%1v", static_cast<const int32_t*>(values));
 }
 
 TEST(Pf, BoundedText) {
@@ -153,6 +162,18 @@ TEST(Pf, LongConversionIsNeitherCutNorOverflowing) {
   EXPECT_PF(lead + name + "!", (lead + "%s!").c_str(), name.c_str());
   EXPECT_PF(name, "%s", name);
   EXPECT_PF(std::string(290, ' ') + "5", "%291d", 5);
+}
+
+TEST(Pf, WidthsAndPrecisionsAboveTheLargestAreShownAsWritten) {
+  EXPECT_PF(std::string(1023, ' ') + "5", "%1024d", 5);
+  EXPECT_PF("%1025d", "%1025d", 5);
+  EXPECT_PF("[%2147483600d]", "[%2147483600d]", 5);
+  EXPECT_PF("%99999999999999999999s", "%99999999999999999999s", "Tom");
+  EXPECT_PF("1." + std::string(1024, '0'), "%.1024f", 1.0);
+  EXPECT_PF("%.1025f", "%.1025f", 1.0);
+  EXPECT_PF("%5.4294967297d", "%5.4294967297d", 5);
+  EXPECT_PF("    5", "%05.0001d", 5);  // flags and leading zeros of a precision are no width
+  EXPECT_PF("[Tom]", "[%.0001024s]", "Tom");
 }
 
 TEST(Pf, ModeZeroWritesNothingButCounts) {
