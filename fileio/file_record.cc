@@ -65,6 +65,11 @@ std::FILE* createWorkingFile(std::string& path, const char* mode) {
   return stream;
 }
 
+void skipRestOfLine(std::FILE* stream) {
+  for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream)) {
+  }
+}
+
 }  // namespace
 
 unsigned newFilePermissions() {
@@ -160,7 +165,10 @@ void closeWrite(FileRecord* record) {
 int readDataLine(char* buffer, FileRecord* record) {
   if (record == nullptr || record->stream == nullptr || record->mode != kOpenForReading) return -1;
   for (;;) {
+    // fgets fills the whole buffer only for a piece of a longer line, or one that ends just so.
+    buffer[kDataLineSize - 1] = 1;
     if (std::fgets(buffer, kDataLineSize, record->stream) == nullptr) return -1;
+    bool cut = buffer[kDataLineSize - 1] == '\0' && buffer[kDataLineSize - 2] != '\n';
     if (record->binary == 0) {
       // Text transfer: a carriage return before the line feed belongs to the line end, as the
       // text files of other platforms write it.
@@ -174,6 +182,10 @@ int readDataLine(char* buffer, FileRecord* record) {
     }
     int start = 0;
     while (isBlank(buffer[start])) ++start;
+    // A comment runs to the real end of its line, not to the end of the piece.
+    if (cut && std::memchr(buffer + start, ';', kDataLineSize - 1 - start) != nullptr) {
+      skipRestOfLine(record->stream);
+    }
     if (buffer[start] == ';' || buffer[start] == '\0') continue;
     int end = start + 1;
     while (buffer[end] != ';' && !isControl(buffer[end])) ++end;

@@ -63,7 +63,8 @@ void closeWrite(FileRecord* record);
 // REQUIRES: `buffer` holds at least kDataLineSize characters.
 // Reads the next significant line: comment and blank lines are skipped, the line is cut at
 // its first ';' or control character after its first non-blank, and trailing blanks are
-// removed. Lines longer than 511 characters come in pieces of 511. A text-mode record reads
+// removed. Lines longer than 511 characters come in pieces of 511, except that the rest of a
+// line after a ';' (a comment) is skipped whole, however long. A text-mode record reads
 // a carriage return before the line feed as part of the line end. Returns the index of the
 // line's first non-blank character, or -1 at the end of the data, on a read error and for a
 // record that is not open.

@@ -60,6 +60,18 @@ TEST(ReadDataLine, GivesTheSignificantLines) {
       {"CAT Tom\r\n\r\n  \r\nSEX M\r\nDAM X\r", 0, {{0, "CAT Tom"}, {0, "SEX M"}, {0, "DAM X"}}},
       {"CAT Tom\r\n\r\n", 1, {{0, "CAT Tom"}, {0, "\r"}}},  // binary: no line-end translation
       {longLine + "\n", 0, {{0, std::string(511, 'x')}, {0, std::string(89, 'x')}}},
+      // A comment runs to the real end of its line, whichever piece it begins in.
+      {";" + longLine + ",CAT Ghost\nCAT Tom", 0, {{0, "CAT Tom"}}},
+      {"CAT Tom ;" + longLine + longLine + "\r\nMALE\n", 0, {{0, "CAT Tom"}, {0, "MALE"}}},
+      {longLine + " ;" + longLine + "\nMALE",
+       1,
+       {{0, std::string(511, 'x')}, {0, std::string(89, 'x')}, {0, "MALE"}}},
+      {"   " + std::string(506, 'x') + "\f;" + longLine + "\nMALE",
+       0,
+       {{3, std::string(506, 'x')}, {0, "MALE"}}},
+      // A line that ends just where a piece does is whole: the next line is read.
+      {std::string(510, 'x') + "\n;\nMALE", 0, {{0, std::string(510, 'x')}, {0, "MALE"}}},
+      {";" + std::string(509, 'x') + "\nMALE", 0, {{0, "MALE"}}},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(dataLines(test.bytes, test.binary), test.expected)
