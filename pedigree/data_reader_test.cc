@@ -172,6 +172,17 @@ TEST(ReadPedigreeFile, ValuesAreCutToTheirFields) {
   EXPECT_EQ(tom->sex, kCertain);
 }
 
+TEST(ReadPedigreeFile, LongNameFindsTheCatItDeclared) {
+  std::string name = "Champion " + std::string(127, 'q');
+  EXPECT_EQ(readData("CAT Tom, MALE\nCAT " + name + ", MALE\nCAT Kit, SIRE " + name + "\nUPDATE " +
+                     name + ", DOB 2001"),
+            "");
+  CatRecord* sire = findCat(name.c_str());
+  ASSERT_NE(sire, nullptr);
+  EXPECT_EQ(findCat("Kit")->sire, sire);
+  EXPECT_STREQ(sire->dateOfBirth, "2001");
+}
+
 TEST(ReadPedigreeFile, Merits) {
   static const struct {
     const char* value;

@@ -144,7 +144,10 @@ CatRecord* findCat(const char* text) { return findCatWithSex(text).cat; }
 
 FoundCat findCatWithSex(const char* text) {
   if (text == nullptr) return {};
-  return store.names.findNewest(text);
+  // Stored names are cut to their field, so the same long name must be cut alike to find them.
+  char cut[sizeof CatRecord::name];
+  storeText(cut, text);
+  return store.names.findNewest(cut);
 }
 
 void setCatSex(CatRecord* cat, Probability sex) {

@@ -53,7 +53,7 @@ CatRecord* newCat();
 CatRecord* newCatNamed(const char* name);
 
 // The newest record whose name begins with `text`, compared after `foldNameChar`; none when no
-// name does.
+// name does. A text longer than the name field is cut to it first, as stored names are.
 CatRecord* findCat(const char* text);
 
 struct FoundCat {

@@ -66,7 +66,10 @@ TEST(FindCat, FollowsRenames) {
   renameCat(fred, std::string(200, 'x').c_str());
   EXPECT_EQ(std::string(fred->name), std::string(127, 'x'));
   EXPECT_EQ(findCat(std::string(127, 'X').c_str()), fred);
-  EXPECT_EQ(findCat(std::string(128, 'x').c_str()), nullptr);
+  // A text is cut to the name field before it is compared, as the stored name was.
+  EXPECT_EQ(findCat(std::string(128, 'x').c_str()), fred);
+  EXPECT_EQ(findCat((std::string(127, 'x') + "y").c_str()), fred);
+  EXPECT_EQ(findCat((std::string(126, 'x') + "yx").c_str()), nullptr);
 }
 
 TEST(InitDatabase, StartsAfreshWithTheSentinels) {
