@@ -162,7 +162,10 @@ class Reader {
       return;
     }
     current_ = findCat(value);
-    if (current_ == nullptr) {
+    // The unknown parents stand in for every missing parent: renaming one, or giving it a sex,
+    // would change every cat that lacks that parent. A name that only they begin is a new cat.
+    if (current_ == nullptr || current_ == catDatabase.UnknownSire ||
+        current_ == catDatabase.UnknownDam) {
       current_ = newCatNamed(value);
       return;
     }

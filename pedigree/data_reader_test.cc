@@ -172,6 +172,23 @@ TEST(ReadPedigreeFile, ValuesAreCutToTheirFields) {
   EXPECT_EQ(tom->sex, kCertain);
 }
 
+TEST(ReadPedigreeFile, DeclarationNeverTakesOverAnUnknownParent) {
+  for (const char* name : {"U", "unknown_d", "Unknown Sire", "Unknown Dam"}) {
+    EXPECT_EQ(readData(std::string("CAT ") + name + ", MALE\nCAT Kit"), "") << name;
+    CatRecord* declared = catDatabase.head->next;
+    EXPECT_STREQ(declared->name, name);
+    EXPECT_EQ(declared->sex, kCertain) << name;
+    EXPECT_STREQ(catDatabase.UnknownSire->name, "Unknown Sire") << name;
+    EXPECT_STREQ(catDatabase.UnknownDam->name, "Unknown Dam") << name;
+    EXPECT_EQ(catDatabase.UnknownDam->sex, 0) << name;
+    // Lookups keep their rules: the new cat is the newest of that name.
+    EXPECT_EQ(findCat(name), declared) << name;
+  }
+  // A real cat whose name begins with the name is still declared a second time.
+  EXPECT_EQ(readData("CAT Unknown Soldier\nCAT Unknown"), "\nSecond declaration of cat Unknown");
+  EXPECT_EQ(catDatabase.head->next, catDatabase.UnknownDam);
+}
+
 TEST(ReadPedigreeFile, LongNameFindsTheCatItDeclared) {
   std::string name = "Champion " + std::string(127, 'q');
   EXPECT_EQ(readData("CAT Tom, MALE\nCAT " + name + ", MALE\nCAT Kit, SIRE " + name + "\nUPDATE " +
