@@ -56,6 +56,8 @@ std::FILE* openFileToRead(const char* name, const char* mode) {
 uint32_t loadableSize(const char* name) {
   struct stat status;
   if (stat(name, &status) != 0) endWithMessage("\nCanni find file %s \n", name);
+  // A folder has a size but no bytes to read; it is refused before anything reads or copies it.
+  if (S_ISDIR(status.st_mode)) endWithMessage("Can't open file %s", name);
   if (status.st_size == 0) endWithMessage("\nFile %s has size 0", name);
   // A larger file would wrap the 32-bit size of a loaded file.
   if (static_cast<uint64_t>(status.st_size) > UINT32_MAX) {

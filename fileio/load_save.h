@@ -34,8 +34,8 @@ int closeWritten(std::FILE* stream);
 // The item size in which `byteCount` bytes move: 4 when the count is a multiple of 4, else 1.
 uint32_t transferItemSize(uint32_t byteCount);
 
-// The size of a file that can be loaded whole; a file that is missing, empty or too large for
-// 32 bits ends the run with its message.
+// The size of a file that can be loaded whole; a file that is missing, a folder, empty or too
+// large for 32 bits ends the run with its message.
 uint32_t loadableSize(const char* name);
 
 // Opens the file `name` for reading with the fopen `mode`. A folder opens on this platform but

@@ -156,3 +156,21 @@ TEST(WorkingCopyDeathTest, NoRoomForTheCopyEndsTheRunAndKeepsTheOlderDocument) {
   EXPECT_EQ(readFile("out.txt"), "older");
   EXPECT_EQ(folder.listing(), "out.txt t.txt");
 }
+
+TEST(WorkingCopyDeathTest, FolderAsTemplateCannotBeOpenedWhateverTheDocument) {
+  TempFolder folder;
+  mkdir("t.doc", 0777);
+  writeFile("target.doc", "older");
+  ASSERT_EQ(symlink("target.doc", "link.doc"), 0);
+  for (const char* document : {"out.doc", "link.doc"}) {
+    EXPECT_EXIT(
+        {
+          ScreenToStderr screen({'i'});
+          openWorkingCopy("t.doc", document);
+        },
+        testing::ExitedWithCode(1), screenIs("\nCan't open file t.doc\n"))
+        << document;
+  }
+  EXPECT_EQ(readFile("target.doc"), "older");
+  EXPECT_EQ(folder.listing(), "link.doc t.doc target.doc");
+}
