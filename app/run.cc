@@ -3,10 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/version.h"
 #include "document/core/branch.h"
 #include "document/expand.h"
+#include "document/output_name.h"
+#include "fileio/load_save.h"
 #include "fileio/module_hook.h"
 #include "myio/chars.h"
 #include "myio/output.h"
@@ -158,6 +161,44 @@ void restrictBranch(const char* text) {
   if (!quietMode) pf("\nrestrict to %X", branchRestriction);
 }
 
+// The data files that the words name, wherever they stand, read in the words' own way: a
+// document must not replace one, not even one read only later.
+std::vector<const char*> dataFilesOf(int wordCount, const char* const* words) {
+  std::vector<const char*> files;
+  for (int at = 0; at < wordCount; ++at) {
+    int option = foldNameChar(words[at][0]);
+    if (option == '?' || option == 'H') break;
+    if (argumentOf(option) == nullptr || at + 1 >= wordCount) continue;
+    if (option == 'D') files.push_back(words[at + 1]);
+    ++at;
+  }
+  return files;
+}
+
+void refuseDocument(const char* kind, const char* file) {
+  pf("\n");
+  pf("Can't save pedigree as %s: it is the same file as the %s %s", outputName, kind, file);
+  pf("\n");
+}
+
+// Expands the template unless its document would replace the template itself or a data file;
+// false when no document was written.
+bool makeDocument(const char* templatePath, const std::vector<const char*>& dataFiles) {
+  completeOutputName(outputName, templatePath);
+  if (sameFile(outputName, templatePath)) {
+    refuseDocument("template", templatePath);
+    return false;
+  }
+  for (const char* file : dataFiles) {
+    if (sameFile(outputName, file)) {
+      refuseDocument("data file", file);
+      return false;
+    }
+  }
+  return expandTemplate(templatePath, catDatabase.selectedCat,
+                        {compressOutput, branchRestriction, quietMode, rawTemplates, outputName});
+}
+
 }  // namespace
 
 int runLynxvale(int wordCount, const char* const* words) {
@@ -185,13 +226,16 @@ int runLynxvale(int wordCount, const char* const* words) {
     return kExitNormal;
   }
   branchRestriction = 0;
+  const std::vector<const char*> dataFiles = dataFilesOf(wordCount, words);
+  // A document not written makes the run fail, but only once every word has been carried out.
+  bool documentMissing = false;
 
   for (int at = 0; at < wordCount; ++at) {
     const char* word = words[at];
     int option = foldNameChar(word[0]);
     if (option == '?' || option == 'H') {
       printUsage();
-      return kExitNormal;
+      return documentMissing ? kExitFatal : kExitNormal;
     }
     switch (option) {
       case 'P':
@@ -224,8 +268,7 @@ int runLynxvale(int wordCount, const char* const* words) {
         readPedigreeFile(argument, quietMode);
         break;
       case 'I':
-        expandTemplate(argument, catDatabase.selectedCat,
-                       {compressOutput, branchRestriction, quietMode, rawTemplates, outputName});
+        if (!makeDocument(argument, dataFiles)) documentMissing = true;
         break;
       case 'O':
         setOutputName(argument);
@@ -235,5 +278,5 @@ int runLynxvale(int wordCount, const char* const* words) {
         break;
     }
   }
-  return kExitNormal;
+  return documentMissing ? kExitFatal : kExitNormal;
 }

@@ -25,7 +25,9 @@ void stopModules();
 void printUsage();
 
 // The whole run for the command-line words after the program's name; returns the exit code of
-// a normal end (fatal ends leave through `errorExit`).
+// a run that read all its words: 1 when a document could not be written or was refused (its
+// output is the template or a data file named anywhere on the line), else 0. Fatal ends leave
+// through `errorExit`.
 int runLynxvale(int wordCount, const char* const* words);
 
 #endif  // LYNXVALE_APP_RUN_H_

@@ -2,12 +2,14 @@
 #include "app/run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fileio/module_hook.h"
+#include "fileio/test_support.h"
 #include "myio/output.h"
 
 namespace {
@@ -49,4 +51,26 @@ TEST(RunLynxvale, SettingsFollowTheWordsFromLeftToRight) {
   EXPECT_EQ(std::string(outputName), "report.txt");
   EXPECT_FALSE(compressOutput);
   EXPECT_FALSE(quietMode);
+}
+
+// A hard link is found by its inode like the file itself; the end-to-end case has the rest.
+TEST(RunLynxvale, DocumentOverATemplateOrDataFileIsRefusedAndTheRunFails) {
+  lynxvale_testing::TempFolder folder;
+  using lynxvale_testing::readFile;
+  lynxvale_testing::writeFile("fam.txt", "CAT Kit\n");
+  lynxvale_testing::writeFile("pedout.txt", "[#N#]");
+  ASSERT_EQ(link("fam.txt", "hard.txt"), 0);
+  // The default name completed with the template's extension is the template itself.
+  EXPECT_EQ(runWords({"d", "fam.txt", "c", "Kit", "o", "pedout", "i", "pedout.txt", "o", "hard.txt",
+                      "i", "pedout.txt", "o", "kit", "i", "pedout.txt"}),
+            1);
+  EXPECT_EQ(readFile("fam.txt"), "CAT Kit\n");
+  EXPECT_EQ(readFile("pedout.txt"), "[#N#]");
+  EXPECT_EQ(readFile("kit.txt"), "[Ki ]");
+  EXPECT_EQ(folder.listing(), "fam.txt hard.txt kit.txt pedout.txt");
+  // The usage text at the end does not hide the failure.
+  EXPECT_EQ(runWords({"d", "fam.txt", "c", "Kit", "o", "fam.txt", "i", "pedout.txt", "h"}), 1);
+  EXPECT_EQ(runWords({"d", "fam.txt", "c", "Kit", "o", "kit", "i", "pedout.txt", "h"}), 0);
+  // A document that cannot be created fails the run too.
+  EXPECT_EQ(runWords({"d", "fam.txt", "c", "Kit", "o", "missing/kit", "i", "pedout.txt"}), 1);
 }

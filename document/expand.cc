@@ -32,9 +32,11 @@ WorkingCopy currentTemplate;
   errorExit(kExitFatal);
 }
 
-// Expands a template that is a word-processor document by its text and saves it. Returns
-// false, having done nothing, when the template is none of the formats read by their text.
-bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
+// Expands a template that is a word-processor document by its text and saves it, setting
+// `saved` to whether the document was written. Returns false, having done nothing, when the
+// template is none of the formats read by their text.
+bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& settings,
+                    bool* saved) {
   std::string_view bytes(reinterpret_cast<const char*>(currentTemplate.bytes.buffer),
                          currentTemplate.bytes.size);
   ViewSettings view{cat, settings.compress, settings.restriction};
@@ -77,27 +79,28 @@ bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& s
     pf("\n");
   }
   if (!report.changed) {
-    savePedigree(currentTemplate, currentTemplate.bytes.size, settings);
+    *saved = savePedigree(currentTemplate, currentTemplate.bytes.size, settings);
   } else if (document.size() >= (uint64_t{1} << 32)) {
     refuseTemplate(path, "would grow to 4 GiB or more when expanded");
   } else {
-    savePedigreeBytes(currentTemplate, document.data(), static_cast<uint32_t>(document.size()),
-                      settings);
+    *saved = savePedigreeBytes(currentTemplate, document.data(),
+                               static_cast<uint32_t>(document.size()), settings);
   }
   return true;
 }
 
 }  // namespace
 
-void expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
+bool expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
   // The copy is made beside the document, so its name must be complete before the expansion.
   completeOutputName(settings.outputName, path);
   currentTemplate = openWorkingCopy(path, settings.outputName);
   if (!settings.quiet) pf("\nUsing file %s as template", path);
-  if (!settings.rawBytes && expandDocument(path, cat, settings)) return;
+  bool saved = false;
+  if (!settings.rawBytes && expandDocument(path, cat, settings, &saved)) return saved;
   Expansion expansion = expandInPlace(currentTemplate.bytes.buffer, currentTemplate.bytes.size, cat,
                                       settings.compress, settings.restriction);
   if (expansion.missingCat) endForMissingCat(path);
   // Several templates in one run would otherwise each keep a whole document in memory.
-  savePedigree(currentTemplate, expansion.length, settings);
+  return savePedigree(currentTemplate, expansion.length, settings);
 }

@@ -11,7 +11,7 @@ struct CatRecord;
 // the document under the settings' output name, completed first. The template's memory is
 // given back after the save. A template with a placeholder that names a cat's data or a
 // parent, expanded while no cat is selected, ends the run with exit code 1 and no file is
-// written.
-void expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& settings);
+// written. Gives false when the document could not be written (it was warned about).
+bool expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& settings);
 
 #endif  // LYNXVALE_DOCUMENT_EXPAND_H_

@@ -30,14 +30,14 @@ void completeOutputName(char* name, const char* templatePath) {
   name[length] = '\0';
 }
 
-void savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSettings& settings) {
+bool savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSettings& settings) {
   // The name is shown before the attempt, so it is there also when the file cannot be written.
   if (!settings.quiet) pf("\nSaving pedigree as %s", settings.outputName);
-  saveWorkingCopy(document, length, settings.outputName);
+  return saveWorkingCopy(document, length, settings.outputName);
 }
 
-void savePedigreeBytes(WorkingCopy& document, const void* bytes, uint32_t length,
+bool savePedigreeBytes(WorkingCopy& document, const void* bytes, uint32_t length,
                        const ExpansionSettings& settings) {
   if (!settings.quiet) pf("\nSaving pedigree as %s", settings.outputName);
-  saveOtherBytes(document, bytes, length, settings.outputName);
+  return saveOtherBytes(document, bytes, length, settings.outputName);
 }

@@ -17,12 +17,12 @@ void completeOutputName(char* name, const char* templatePath);
 
 // Announces the output name, already completed with `completeOutputName`, unless quiet, and
 // makes the first `length` bytes of the working copy the document of that name; gives the
-// copy back. A file that cannot be written is warned about and the run goes on.
-void savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSettings& settings);
+// copy back. A file that cannot be written is warned about and gives false; the run goes on.
+bool savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSettings& settings);
 
 // As `savePedigree`, for a document made anew as `length` bytes at `bytes` rather than in the
 // working copy.
-void savePedigreeBytes(WorkingCopy& document, const void* bytes, uint32_t length,
+bool savePedigreeBytes(WorkingCopy& document, const void* bytes, uint32_t length,
                        const ExpansionSettings& settings);
 
 #endif  // LYNXVALE_DOCUMENT_OUTPUT_NAME_H_

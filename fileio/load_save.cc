@@ -96,18 +96,19 @@ uint32_t loadIntoArea(const char* name, void* area, uint32_t areaSize) {
   return size;
 }
 
-void saveWholeFile(const void* bytes, uint32_t count, const char* name) {
+bool saveWholeFile(const void* bytes, uint32_t count, const char* name) {
   std::FILE* stream = std::fopen(name, "wb");
   if (stream == nullptr) {
     pf("\n");
     pf("Can't Open %s", name);
     pf("\n");
-    return;
+    return false;
   }
   uint32_t itemSize = transferItemSize(count);
   myfwrite(bytes, itemSize, count / itemSize, stream);
   int error = closeWritten(stream);
   if (error != 0) endWithWriteFailure(name, error);
+  return true;
 }
 
 int closeWritten(std::FILE* stream) {
@@ -183,6 +184,13 @@ std::time_t fileTime(const char* name) {
   struct stat status;
   if (stat(name, &status) != 0) return 0;
   return status.st_mtime;
+}
+
+bool sameFile(const char* a, const char* b) {
+  struct stat first;
+  struct stat second;
+  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void endWithShortWrite(uint32_t written, int error) {

@@ -23,9 +23,9 @@ LoadedFile loadWholeFile(const char* name);
 uint32_t loadIntoArea(const char* name, void* area, uint32_t areaSize);
 
 // Writes `count` bytes as the whole file `name`, creating or emptying it. When the file
-// cannot be opened prints "Can't Open %s" and returns; a write, flush or close that fails ends
-// the run with exit code 1, so a return after an open means every byte is stored.
-void saveWholeFile(const void* bytes, uint32_t count, const char* name);
+// cannot be opened prints "Can't Open %s" and returns false; a write, flush or close that
+// fails ends the run with exit code 1, so true means every byte is stored.
+bool saveWholeFile(const void* bytes, uint32_t count, const char* name);
 
 // Flushes and closes a written stream. Returns 0 when every byte reached the file, else the
 // error number of the failure.
@@ -57,6 +57,10 @@ int32_t readInt32(std::FILE* stream);
 
 // The file's time of last change, or 0 when its status cannot be read.
 std::time_t fileTime(const char* name);
+
+// True when both names lead to one file, through links too (the same device and inode); false
+// when either has no status (a file that does not exist is no other file).
+bool sameFile(const char* a, const char* b);
 
 // The report of a transfer that stopped after `written` bytes with `error`: pause number 1,
 // then the end of the run with exit code 1.

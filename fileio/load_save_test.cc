@@ -223,3 +223,29 @@ TEST(FileTime, TimeOfLastChangeOrZero) {
   EXPECT_EQ(fileTime("peddata"), 1000000000);
   EXPECT_EQ(fileTime("missing"), 0);
 }
+
+TEST(SameFile, ByDeviceAndInodeThroughLinks) {
+  TempFolder folder;
+  writeFile("fam.txt", "CAT Tom\n");
+  writeFile("copy.txt", "CAT Tom\n");
+  ASSERT_EQ(link("fam.txt", "hard.txt"), 0);
+  ASSERT_EQ(symlink("fam.txt", "soft.txt"), 0);
+  ASSERT_EQ(symlink("missing.txt", "dangling.txt"), 0);
+  mkdir("sub", 0777);
+  static const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"fam.txt", "fam.txt", true},
+      {"fam.txt", "./sub/../fam.txt", true},
+      {"fam.txt", "hard.txt", true},
+      {"soft.txt", "fam.txt", true},
+      {"hard.txt", "soft.txt", true},
+      {"fam.txt", "copy.txt", false},
+      {"missing.txt", "missing.txt", false},
+      {"dangling.txt", "missing.txt", false},
+      {"sub", "fam.txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+}

@@ -168,8 +168,9 @@ WorkingCopy openWorkingCopy(const char* templateName, const char* documentName) 
 
 namespace {
 
-// Cuts the unmapped working file to `length`, closes it and renames it over the document.
-void finishWorkingFile(WorkingCopy& copy, uint32_t length, bool cut, const char* documentName) {
+// Cuts the unmapped working file to `length`, closes it and renames it over the document; false
+// when the document could not take it.
+bool finishWorkingFile(WorkingCopy& copy, uint32_t length, bool cut, const char* documentName) {
   // Only a good cut and close mean that every byte of the document is stored.
   errno = 0;
   bool stored = !cut || ftruncate(copy.descriptor, length) == 0;
@@ -182,7 +183,8 @@ void finishWorkingFile(WorkingCopy& copy, uint32_t length, bool cut, const char*
     discardWorkingCopy();
     endWithWriteFailure(documentName, error);
   }
-  if (std::rename(copy.workingPath.c_str(), documentName) != 0) {
+  bool saved = std::rename(copy.workingPath.c_str(), documentName) == 0;
+  if (!saved) {
     discardWorkingCopy();
     pf("\n");
     pf("Can't Open %s", documentName);
@@ -190,28 +192,29 @@ void finishWorkingFile(WorkingCopy& copy, uint32_t length, bool cut, const char*
   }
   forgetUnsavedPath();
   copy = WorkingCopy{};
+  return saved;
 }
 
 }  // namespace
 
-void saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName) {
+bool saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName) {
   if (copy.descriptor < 0) {
-    saveWholeFile(copy.bytes.buffer, length, documentName);
+    bool saved = saveWholeFile(copy.bytes.buffer, length, documentName);
     delete[] copy.bytes.buffer;
     copy = WorkingCopy{};
-    return;
+    return saved;
   }
   munmap(copy.bytes.buffer, copy.bytes.size);
-  finishWorkingFile(copy, length, length != copy.bytes.size, documentName);
+  return finishWorkingFile(copy, length, length != copy.bytes.size, documentName);
 }
 
-void saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
+bool saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
                     const char* documentName) {
   if (copy.descriptor < 0) {
-    saveWholeFile(bytes, length, documentName);
+    bool saved = saveWholeFile(bytes, length, documentName);
     delete[] copy.bytes.buffer;
     copy = WorkingCopy{};
-    return;
+    return saved;
   }
   munmap(copy.bytes.buffer, copy.bytes.size);
   const auto* from = static_cast<const unsigned char*>(bytes);
@@ -227,7 +230,7 @@ void saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
     }
     written += static_cast<uint32_t>(moved);
   }
-  finishWorkingFile(copy, length, length != copy.bytes.size, documentName);
+  return finishWorkingFile(copy, length, length != copy.bytes.size, documentName);
 }
 
 void discardWorkingCopy() {

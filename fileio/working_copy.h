@@ -28,15 +28,15 @@ WorkingCopy openWorkingCopy(const char* templateName, const char* documentName);
 // Makes the first `length` bytes the document `documentName` and gives the bytes back. A
 // working file is cut to `length` and renamed over the document; a loaded block is written
 // with `saveWholeFile`. Data that cannot be stored ends the run as a failed write does; a
-// document that cannot take the new file is warned about with "Can't Open %s" and the run
-// goes on.
-void saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName);
+// document that cannot take the new file is warned about with "Can't Open %s" and gives false.
+// True means the document is stored.
+bool saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName);
 
 // Makes `length` bytes at `bytes`, of any length and not the copy's own, the document
 // `documentName`, and gives the copy back; otherwise as `saveWorkingCopy`. A working file takes
 // the bytes in place of the template's, so the document is still renamed over the older one
 // only when it is whole.
-void saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
+bool saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
                     const char* documentName);
 
 // Removes the working file of a copy that was opened but not saved, so that a run ended early
