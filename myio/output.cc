@@ -132,8 +132,10 @@ bool cleanStandardSpec(const char* spec, size_t length, char* clean) {
     clean[out++] = spec[i++];
     if (!copyWidth(spec, length - 1, &i, clean, &out)) return false;
   }
+  // A short integer is a 32-bit value too; for any other conversion 'h' has no meaning.
+  bool integer = std::strchr("diouxX", spec[length - 1]) != nullptr;
   while (i < length - 1 && std::strchr("hlLqjzt", spec[i]) != nullptr) {
-    if (spec[i] == 'h') clean[out++] = 'h';
+    if (spec[i] == 'h' && integer) clean[out++] = 'h';
     ++i;
   }
   if (i != length - 1) return false;

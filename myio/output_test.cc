@@ -42,6 +42,10 @@ TEST(Pf, StandardConversionsAre32Bit) {
   EXPECT_PF("1.50", "%.2f", 1.5);
   EXPECT_PF("2.5", "%g", 2.5);
   EXPECT_PF("a 7 b", "a %d b", 7);
+  EXPECT_PF("44 -1", "%hhd %hi", 300, 0xFFFF);
+  // 'h' means nothing to the other conversions, and the platform's would be undefined.
+  EXPECT_PF("Tom 1.5 x", "%hs %hg %hc", "Tom", 1.5, 'x');
+  EXPECT_EQ(format("%hp", "Tom"), format("%p", "Tom"));
 }
 
 TEST(Pf, OwnConversions) {
