@@ -160,7 +160,7 @@ bool ZipArchive::read(uint64_t index, std::string* data, std::string* error) {
   }
   // A damaged archive may claim any size: room grows with the data actually read.
   data->clear();
-  data->reserve(std::min<uint64_t>(status.size, uint64_t{1} << 26));
+  data->reserve(std::min<uint64_t>(status.size, uint64_t{1} << 20));
   char piece[1 << 16];
   zip_int64_t got;
   while ((got = zip_fread(file, piece, sizeof piece)) > 0 && data->size() <= status.size) {
