@@ -1,0 +1,640 @@
+// The HTML tokenizer and the text view it builds: one pass over the page, tags read with their
+// quotes so that a '>' inside an attribute ends nothing, and element contents that are no text
+// (scripts, styles, pictures drawn in SVG) passed over to their end tag.
+#include "document/html/html_document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/core/code_page.h"
+
+namespace {
+
+constexpr char32_t kObjectCode = 0xFFFC;
+constexpr uint32_t kCharsetScanLimit = 64 * 1024;
+
+struct Entity {
+  std::string_view name;
+  char32_t character;
+};
+
+// HTML 4's named character references, and &apos;. Sorted by name.
+constexpr Entity kEntities[] = {
+    {"AElig", 0xC6},     {"Aacute", 0xC1},   {"Acirc", 0xC2},     {"Agrave", 0xC0},
+    {"Alpha", 0x391},    {"Aring", 0xC5},    {"Atilde", 0xC3},    {"Auml", 0xC4},
+    {"Beta", 0x392},     {"Ccedil", 0xC7},   {"Chi", 0x3A7},      {"Dagger", 0x2021},
+    {"Delta", 0x394},    {"ETH", 0xD0},      {"Eacute", 0xC9},    {"Ecirc", 0xCA},
+    {"Egrave", 0xC8},    {"Epsilon", 0x395}, {"Eta", 0x397},      {"Euml", 0xCB},
+    {"Gamma", 0x393},    {"Iacute", 0xCD},   {"Icirc", 0xCE},     {"Igrave", 0xCC},
+    {"Iota", 0x399},     {"Iuml", 0xCF},     {"Kappa", 0x39A},    {"Lambda", 0x39B},
+    {"Mu", 0x39C},       {"Ntilde", 0xD1},   {"Nu", 0x39D},       {"OElig", 0x152},
+    {"Oacute", 0xD3},    {"Ocirc", 0xD4},    {"Ograve", 0xD2},    {"Omega", 0x3A9},
+    {"Omicron", 0x39F},  {"Oslash", 0xD8},   {"Otilde", 0xD5},    {"Ouml", 0xD6},
+    {"Phi", 0x3A6},      {"Pi", 0x3A0},      {"Prime", 0x2033},   {"Psi", 0x3A8},
+    {"Rho", 0x3A1},      {"Scaron", 0x160},  {"Sigma", 0x3A3},    {"THORN", 0xDE},
+    {"Tau", 0x3A4},      {"Theta", 0x398},   {"Uacute", 0xDA},    {"Ucirc", 0xDB},
+    {"Ugrave", 0xD9},    {"Upsilon", 0x3A5}, {"Uuml", 0xDC},      {"Xi", 0x39E},
+    {"Yacute", 0xDD},    {"Yuml", 0x178},    {"Zeta", 0x396},     {"aacute", 0xE1},
+    {"acirc", 0xE2},     {"acute", 0xB4},    {"aelig", 0xE6},     {"agrave", 0xE0},
+    {"alefsym", 0x2135}, {"alpha", 0x3B1},   {"amp", 0x26},       {"and", 0x2227},
+    {"ang", 0x2220},     {"apos", 0x27},     {"aring", 0xE5},     {"asymp", 0x2248},
+    {"atilde", 0xE3},    {"auml", 0xE4},     {"bdquo", 0x201E},   {"beta", 0x3B2},
+    {"brvbar", 0xA6},    {"bull", 0x2022},   {"cap", 0x2229},     {"ccedil", 0xE7},
+    {"cedil", 0xB8},     {"cent", 0xA2},     {"chi", 0x3C7},      {"circ", 0x2C6},
+    {"clubs", 0x2663},   {"cong", 0x2245},   {"copy", 0xA9},      {"crarr", 0x21B5},
+    {"cup", 0x222A},     {"curren", 0xA4},   {"dArr", 0x21D3},    {"dagger", 0x2020},
+    {"darr", 0x2193},    {"deg", 0xB0},      {"delta", 0x3B4},    {"diams", 0x2666},
+    {"divide", 0xF7},    {"eacute", 0xE9},   {"ecirc", 0xEA},     {"egrave", 0xE8},
+    {"empty", 0x2205},   {"emsp", 0x2003},   {"ensp", 0x2002},    {"epsilon", 0x3B5},
+    {"equiv", 0x2261},   {"eta", 0x3B7},     {"eth", 0xF0},       {"euml", 0xEB},
+    {"euro", 0x20AC},    {"exist", 0x2203},  {"fnof", 0x192},     {"forall", 0x2200},
+    {"frac12", 0xBD},    {"frac14", 0xBC},   {"frac34", 0xBE},    {"frasl", 0x2044},
+    {"gamma", 0x3B3},    {"ge", 0x2265},     {"gt", 0x3E},        {"hArr", 0x21D4},
+    {"harr", 0x2194},    {"hearts", 0x2665}, {"hellip", 0x2026},  {"iacute", 0xED},
+    {"icirc", 0xEE},     {"iexcl", 0xA1},    {"igrave", 0xEC},    {"image", 0x2111},
+    {"infin", 0x221E},   {"int", 0x222B},    {"iota", 0x3B9},     {"iquest", 0xBF},
+    {"isin", 0x2208},    {"iuml", 0xEF},     {"kappa", 0x3BA},    {"lArr", 0x21D0},
+    {"lambda", 0x3BB},   {"lang", 0x2329},   {"laquo", 0xAB},     {"larr", 0x2190},
+    {"lceil", 0x2308},   {"ldquo", 0x201C},  {"le", 0x2264},      {"lfloor", 0x230A},
+    {"lowast", 0x2217},  {"loz", 0x25CA},    {"lrm", 0x200E},     {"lsaquo", 0x2039},
+    {"lsquo", 0x2018},   {"lt", 0x3C},       {"macr", 0xAF},      {"mdash", 0x2014},
+    {"micro", 0xB5},     {"middot", 0xB7},   {"minus", 0x2212},   {"mu", 0x3BC},
+    {"nabla", 0x2207},   {"nbsp", 0xA0},     {"ndash", 0x2013},   {"ne", 0x2260},
+    {"ni", 0x220B},      {"not", 0xAC},      {"notin", 0x2209},   {"nsub", 0x2284},
+    {"ntilde", 0xF1},    {"nu", 0x3BD},      {"oacute", 0xF3},    {"ocirc", 0xF4},
+    {"oelig", 0x153},    {"ograve", 0xF2},   {"oline", 0x203E},   {"omega", 0x3C9},
+    {"omicron", 0x3BF},  {"oplus", 0x2295},  {"or", 0x2228},      {"ordf", 0xAA},
+    {"ordm", 0xBA},      {"oslash", 0xF8},   {"otilde", 0xF5},    {"otimes", 0x2297},
+    {"ouml", 0xF6},      {"para", 0xB6},     {"part", 0x2202},    {"permil", 0x2030},
+    {"perp", 0x22A5},    {"phi", 0x3C6},     {"pi", 0x3C0},       {"piv", 0x3D6},
+    {"plusmn", 0xB1},    {"pound", 0xA3},    {"prime", 0x2032},   {"prod", 0x220F},
+    {"prop", 0x221D},    {"psi", 0x3C8},     {"quot", 0x22},      {"rArr", 0x21D2},
+    {"radic", 0x221A},   {"rang", 0x232A},   {"raquo", 0xBB},     {"rarr", 0x2192},
+    {"rceil", 0x2309},   {"rdquo", 0x201D},  {"real", 0x211C},    {"reg", 0xAE},
+    {"rfloor", 0x230B},  {"rho", 0x3C1},     {"rlm", 0x200F},     {"rsaquo", 0x203A},
+    {"rsquo", 0x2019},   {"sbquo", 0x201A},  {"scaron", 0x161},   {"sdot", 0x22C5},
+    {"sect", 0xA7},      {"shy", 0xAD},      {"sigma", 0x3C3},    {"sigmaf", 0x3C2},
+    {"sim", 0x223C},     {"spades", 0x2660}, {"sub", 0x2282},     {"sube", 0x2286},
+    {"sum", 0x2211},     {"sup", 0x2283},    {"sup1", 0xB9},      {"sup2", 0xB2},
+    {"sup3", 0xB3},      {"supe", 0x2287},   {"szlig", 0xDF},     {"tau", 0x3C4},
+    {"there4", 0x2234},  {"theta", 0x3B8},   {"thetasym", 0x3D1}, {"thinsp", 0x2009},
+    {"thorn", 0xFE},     {"tilde", 0x2DC},   {"times", 0xD7},     {"trade", 0x2122},
+    {"uArr", 0x21D1},    {"uacute", 0xFA},   {"uarr", 0x2191},    {"ucirc", 0xFB},
+    {"ugrave", 0xF9},    {"uml", 0xA8},      {"upsih", 0x3D2},    {"upsilon", 0x3C5},
+    {"uuml", 0xFC},      {"weierp", 0x2118}, {"xi", 0x3BE},       {"yacute", 0xFD},
+    {"yen", 0xA5},       {"yuml", 0xFF},     {"zeta", 0x3B6},     {"zwj", 0x200D},
+    {"zwnj", 0x200C},
+};
+
+// What an element is to the text around it.
+enum class Role : uint8_t {
+  kInline,      // zero width
+  kBlock,       // ends a paragraph where it begins and where it ends
+  kObject,      // one object character (a line break, a picture)
+  kSkip,        // its content is no text, up to its end tag (a script)
+  kSkipObject,  // the same, and it is one object (a drawing, a form field)
+};
+
+struct Element {
+  std::string_view name;
+  Role role;
+};
+
+// Sorted by name; every element not listed is inline.
+constexpr Element kElements[] = {
+    {"address", Role::kBlock},     {"applet", Role::kSkipObject}, {"article", Role::kBlock},
+    {"aside", Role::kBlock},       {"audio", Role::kSkipObject},  {"blockquote", Role::kBlock},
+    {"body", Role::kBlock},        {"br", Role::kObject},         {"canvas", Role::kSkipObject},
+    {"caption", Role::kBlock},     {"center", Role::kBlock},      {"dd", Role::kBlock},
+    {"details", Role::kBlock},     {"dialog", Role::kBlock},      {"dir", Role::kBlock},
+    {"div", Role::kBlock},         {"dl", Role::kBlock},          {"dt", Role::kBlock},
+    {"embed", Role::kObject},      {"fieldset", Role::kBlock},    {"figcaption", Role::kBlock},
+    {"figure", Role::kBlock},      {"footer", Role::kBlock},      {"form", Role::kBlock},
+    {"frameset", Role::kBlock},    {"h1", Role::kBlock},          {"h2", Role::kBlock},
+    {"h3", Role::kBlock},          {"h4", Role::kBlock},          {"h5", Role::kBlock},
+    {"h6", Role::kBlock},          {"head", Role::kBlock},        {"header", Role::kBlock},
+    {"hgroup", Role::kBlock},      {"hr", Role::kBlock},          {"html", Role::kBlock},
+    {"iframe", Role::kSkipObject}, {"img", Role::kObject},        {"input", Role::kObject},
+    {"keygen", Role::kObject},     {"legend", Role::kBlock},      {"li", Role::kBlock},
+    {"listing", Role::kBlock},     {"main", Role::kBlock},        {"math", Role::kSkipObject},
+    {"menu", Role::kBlock},        {"nav", Role::kBlock},         {"noembed", Role::kSkip},
+    {"noframes", Role::kSkip},     {"object", Role::kSkipObject}, {"ol", Role::kBlock},
+    {"optgroup", Role::kBlock},    {"option", Role::kBlock},      {"p", Role::kBlock},
+    {"pre", Role::kBlock},         {"script", Role::kSkip},       {"section", Role::kBlock},
+    {"select", Role::kSkipObject}, {"style", Role::kSkip},        {"summary", Role::kBlock},
+    {"svg", Role::kSkipObject},    {"table", Role::kBlock},       {"tbody", Role::kBlock},
+    {"td", Role::kBlock},          {"template", Role::kSkip},     {"textarea", Role::kSkipObject},
+    {"tfoot", Role::kBlock},       {"th", Role::kBlock},          {"thead", Role::kBlock},
+    {"title", Role::kBlock},       {"tr", Role::kBlock},          {"ul", Role::kBlock},
+    {"video", Role::kSkipObject},  {"xmp", Role::kBlock},
+};
+
+bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isSpace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+char lower(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c); }
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowered) {
+  if (text.size() != lowered.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (lower(static_cast<unsigned char>(text[i])) != lowered[i]) return false;
+  }
+  return true;
+}
+
+Role roleOf(std::string_view name) {
+  char lowered[16];
+  if (name.size() > sizeof lowered) return Role::kInline;
+  for (size_t i = 0; i < name.size(); ++i) lowered[i] = lower(static_cast<unsigned char>(name[i]));
+  std::string_view key(lowered, name.size());
+  const Element* end = kElements + sizeof kElements / sizeof kElements[0];
+  const Element* found = std::lower_bound(
+      kElements, end, key, [](const Element& e, std::string_view n) { return e.name < n; });
+  return found != end && found->name == key ? found->role : Role::kInline;
+}
+
+// Reads a UTF-8 character; returns its length, or 0 for bytes that are none.
+size_t decodeUtf8(const unsigned char* bytes, size_t available, char32_t* character) {
+  unsigned char lead = bytes[0];
+  size_t length;
+  char32_t value;
+  char32_t smallest;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, smallest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (available < length) return 0;
+  for (size_t at = 1; at < length; ++at) {
+    if ((bytes[at] & 0xC0) != 0x80) return 0;
+    value = value << 6 | (bytes[at] & 0x3F);
+  }
+  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *character = value;
+  return length;
+}
+
+void appendUtf8(char32_t character, std::string* out) {
+  if (character < 0x80) {
+    out->push_back(static_cast<char>(character));
+  } else if (character < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | character >> 6));
+    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  } else if (character < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | character >> 12));
+    out->push_back(static_cast<char>(0x80 | (character >> 6 & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | character >> 18));
+    out->push_back(static_cast<char>(0x80 | (character >> 12 & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (character >> 6 & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  }
+}
+
+struct Attribute {
+  std::string_view name;
+  std::string_view value;
+};
+
+// A start or end tag read from its '<' to its '>' (or the end of the page).
+struct Tag {
+  std::string_view name;
+  bool end = false;
+  bool selfClosing = false;
+  uint32_t after = 0;  // the offset after the tag
+};
+
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view html)
+      : text_(reinterpret_cast<const unsigned char*>(html.data())),
+        size_(static_cast<uint32_t>(html.size())) {}
+
+  // Whether a tag, a comment or a declaration begins at `at` (a '<'); anything else after a
+  // '<' is text.
+  bool markupAt(uint32_t at) const {
+    if (at + 1 >= size_) return false;
+    unsigned char next = text_[at + 1];
+    return isAsciiLetter(next) || next == '!' || next == '?' ||
+           (next == '/' && at + 2 < size_ && isAsciiLetter(text_[at + 2]));
+  }
+
+  // Reads the markup at `at`; returns true with `tag` for a start or end tag, false for a
+  // comment or declaration, with `tag->after` set either way. Attributes go to `attributes`
+  // when it is given.
+  bool readMarkup(uint32_t at, Tag* tag, std::vector<Attribute>* attributes) const {
+    *tag = Tag{};
+    if (text_[at + 1] == '!' && startsWith(at + 2, "--")) {
+      uint32_t close = find(at + 4, "-->");
+      tag->after = close == size_ ? size_ : close + 3;
+      return false;
+    }
+    if (text_[at + 1] == '!' || text_[at + 1] == '?') {
+      uint32_t close = find(at + 2, ">");
+      tag->after = close == size_ ? size_ : close + 1;
+      return false;
+    }
+    uint32_t p = at + 1;
+    if (text_[p] == '/') {
+      tag->end = true;
+      ++p;
+    }
+    uint32_t nameBegin = p;
+    while (p < size_ && !isSpace(text_[p]) && text_[p] != '/' && text_[p] != '>') ++p;
+    tag->name = view(nameBegin, p);
+    if (tag->end) {
+      uint32_t close = find(p, ">");
+      tag->after = close == size_ ? size_ : close + 1;
+      return true;
+    }
+    // Attributes, their values quoted or not: a '>' inside quotes ends nothing.
+    while (p < size_) {
+      while (p < size_ && isSpace(text_[p])) ++p;
+      if (p >= size_) break;
+      if (text_[p] == '>') {
+        ++p;
+        break;
+      }
+      if (text_[p] == '/') {
+        ++p;
+        if (p < size_ && text_[p] == '>') {
+          tag->selfClosing = true;
+          ++p;
+          break;
+        }
+        continue;
+      }
+      uint32_t attributeBegin = p++;
+      while (p < size_ && !isSpace(text_[p]) && text_[p] != '/' && text_[p] != '>' &&
+             text_[p] != '=') {
+        ++p;
+      }
+      Attribute attribute{view(attributeBegin, p), {}};
+      uint32_t q = p;
+      while (q < size_ && isSpace(text_[q])) ++q;
+      if (q < size_ && text_[q] == '=') {
+        ++q;
+        while (q < size_ && isSpace(text_[q])) ++q;
+        if (q < size_ && (text_[q] == '"' || text_[q] == '\'')) {
+          uint32_t close = find(q + 1, text_[q] == '"' ? "\"" : "'");
+          attribute.value = view(q + 1, close);
+          p = close == size_ ? size_ : close + 1;
+        } else {
+          uint32_t valueBegin = q;
+          while (q < size_ && !isSpace(text_[q]) && text_[q] != '>') ++q;
+          attribute.value = view(valueBegin, q);
+          p = q;
+        }
+      }
+      if (attributes != nullptr) attributes->push_back(attribute);
+    }
+    tag->after = p;
+    return true;
+  }
+
+  // The offset of the end tag of `name` at or after `at` (its '<'), or the end of the page.
+  uint32_t endTagOf(std::string_view name, uint32_t at) const {
+    for (;;) {
+      const void* found = at < size_ ? std::memchr(text_ + at, '<', size_ - at) : nullptr;
+      if (found == nullptr) return size_;
+      uint32_t open = static_cast<uint32_t>(static_cast<const unsigned char*>(found) - text_);
+      uint32_t nameAt = open + 2;
+      if (open + 1 < size_ && text_[open + 1] == '/' && nameAt + name.size() <= size_ &&
+          equalsIgnoringCase(view(nameAt, nameAt + static_cast<uint32_t>(name.size())), name) &&
+          (nameAt + name.size() == size_ || isSpace(text_[nameAt + name.size()]) ||
+           text_[nameAt + name.size()] == '>' || text_[nameAt + name.size()] == '/')) {
+        return open;
+      }
+      at = open + 1;
+    }
+  }
+
+  std::string_view view(uint32_t begin, uint32_t end) const {
+    return {reinterpret_cast<const char*>(text_ + begin), end - begin};
+  }
+  bool startsWith(uint32_t at, std::string_view prefix) const {
+    return at + prefix.size() <= size_ &&
+           std::memcmp(text_ + at, prefix.data(), prefix.size()) == 0;
+  }
+  // The offset of `needle` at or after `at`, or the end of the page.
+  uint32_t find(uint32_t at, std::string_view needle) const {
+    if (at >= size_) return size_;
+    std::string_view rest = view(at, size_);
+    size_t found = rest.find(needle);
+    return found == std::string_view::npos ? size_ : at + static_cast<uint32_t>(found);
+  }
+
+  const unsigned char* text_;
+  uint32_t size_;
+};
+
+// The charset a meta element declares, or empty.
+std::string_view charsetOf(const std::vector<Attribute>& attributes) {
+  std::string_view content;
+  bool contentType = false;
+  for (const Attribute& attribute : attributes) {
+    if (equalsIgnoringCase(attribute.name, "charset")) return attribute.value;
+    if (equalsIgnoringCase(attribute.name, "http-equiv")) {
+      contentType = equalsIgnoringCase(attribute.value, "content-type");
+    }
+    if (equalsIgnoringCase(attribute.name, "content")) content = attribute.value;
+  }
+  if (!contentType) return {};
+  for (size_t at = 0; at + 8 <= content.size(); ++at) {
+    if (!equalsIgnoringCase(content.substr(at, 7), "charset")) continue;
+    size_t p = at + 7;
+    while (p < content.size() && isSpace(content[p])) ++p;
+    if (p >= content.size() || content[p] != '=') continue;
+    ++p;
+    while (p < content.size() && (isSpace(content[p]) || content[p] == '"' || content[p] == '\''))
+      ++p;
+    size_t end = p;
+    while (end < content.size() && !isSpace(content[end]) && content[end] != ';' &&
+           content[end] != '"' && content[end] != '\'') {
+      ++end;
+    }
+    return content.substr(p, end - p);
+  }
+  return {};
+}
+
+// The page's declared charset, from the meta elements before the body.
+std::string_view declaredCharset(const Tokenizer& page, uint32_t from) {
+  std::vector<Attribute> attributes;
+  uint32_t limit = std::min(page.size_, kCharsetScanLimit);
+  for (uint32_t at = from; at < limit;) {
+    const void* found = std::memchr(page.text_ + at, '<', limit - at);
+    if (found == nullptr) break;
+    at = static_cast<uint32_t>(static_cast<const unsigned char*>(found) - page.text_);
+    if (!page.markupAt(at)) {
+      ++at;
+      continue;
+    }
+    Tag tag;
+    attributes.clear();
+    bool isTag = page.readMarkup(at, &tag, &attributes);
+    at = tag.after;
+    if (!isTag || tag.end) continue;
+    if (equalsIgnoringCase(tag.name, "body")) break;
+    if (!equalsIgnoringCase(tag.name, "meta")) continue;
+    std::string_view charset = charsetOf(attributes);
+    if (!charset.empty()) return charset;
+  }
+  return {};
+}
+
+bool isUtf8Name(std::string_view name) {
+  return equalsIgnoringCase(name, "utf-8") || equalsIgnoringCase(name, "utf8");
+}
+
+class Reader {
+ public:
+  Reader(std::string_view html, const std::function<void(const HtmlParagraph&)>& paragraph)
+      : page_(html), emit_(paragraph) {}
+
+  HtmlEncoding read();
+
+ private:
+  void endParagraph() {
+    if (!paragraph_.empty()) emit_(paragraph_);
+    paragraph_.clear();
+  }
+  void add(char32_t character, uint32_t begin, uint32_t end, bool object = false) {
+    paragraph_.push_back({character, begin, end, object});
+  }
+  // Reads the reference at `at` (an '&'); returns false when it is none, which leaves the '&'
+  // as text.
+  bool reference(uint32_t at);
+  void markup(uint32_t at);
+
+  Tokenizer page_;
+  const std::function<void(const HtmlParagraph&)>& emit_;
+  HtmlParagraph paragraph_;
+  bool utf8_ = false;
+  const CodePage* codePage_ = &windows1252();
+  uint32_t at_ = 0;
+};
+
+HtmlEncoding Reader::read() {
+  const unsigned char* text = page_.text_;
+  const uint32_t size = page_.size_;
+  if (page_.startsWith(0, "\xEF\xBB\xBF")) {
+    utf8_ = true;
+    at_ = 3;
+  } else {
+    std::string_view charset = declaredCharset(page_, 0);
+    if (isUtf8Name(charset)) {
+      utf8_ = true;
+    } else if (!charset.empty()) {
+      // A page in a code page of several bytes a character is read as Windows-1252: its ASCII
+      // stays right, and that is all a placeholder holds.
+      if (const CodePage* page = codePageNamed(charset)) codePage_ = page;
+    }
+  }
+  while (at_ < size) {
+    unsigned char c = text[at_];
+    switch (c) {
+      case '<':
+        if (page_.markupAt(at_)) {
+          markup(at_);
+        } else {
+          add('<', at_, at_ + 1);
+          ++at_;
+        }
+        break;
+      case '&':
+        if (!reference(at_)) {
+          add('&', at_, at_ + 1);
+          ++at_;
+        }
+        break;
+      case '\r': {
+        uint32_t end = at_ + 1 < size && text[at_ + 1] == '\n' ? at_ + 2 : at_ + 1;
+        add(' ', at_, end);
+        at_ = end;
+        break;
+      }
+      case '\n':
+      case '\t':
+      case '\f':
+        add(' ', at_, at_ + 1);
+        ++at_;
+        break;
+      default:
+        if (c < 0x80) {
+          add(c, at_, at_ + 1);
+          ++at_;
+        } else {
+          char32_t character;
+          size_t length = utf8_ ? decodeUtf8(text + at_, size - at_, &character) : 0;
+          if (length == 0) {
+            character = codePage_->characters[c];
+            length = 1;
+          }
+          add(character, at_, at_ + static_cast<uint32_t>(length));
+          at_ += static_cast<uint32_t>(length);
+        }
+        break;
+    }
+  }
+  endParagraph();
+  return HtmlEncoding{utf8_};
+}
+
+bool Reader::reference(uint32_t at) {
+  const unsigned char* text = page_.text_;
+  const uint32_t size = page_.size_;
+  uint32_t p = at + 1;
+  char32_t character;
+  if (p < size && text[p] == '#') {
+    ++p;
+    bool hex = p < size && (text[p] | 0x20) == 'x';
+    if (hex) ++p;
+    uint32_t digitsBegin = p;
+    uint64_t value = 0;
+    while (p < size) {
+      int digit = isDigit(text[p]) ? text[p] - '0'
+                  : hex && (text[p] | 0x20) >= 'a' && (text[p] | 0x20) <= 'f'
+                      ? (text[p] | 0x20) - 'a' + 10
+                      : -1;
+      if (digit < 0) break;
+      if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
+      ++p;
+    }
+    if (p == digitsBegin) return false;
+    if (p < size && text[p] == ';') ++p;
+    if (value >= 0x80 && value < 0xA0) {
+      character = windows1252().characters[value];
+    } else if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      character = 0xFFFD;
+    } else {
+      character = static_cast<char32_t>(value);
+    }
+  } else {
+    uint32_t nameBegin = p;
+    while (p < size && p - nameBegin < 32 && (isAsciiLetter(text[p]) || isDigit(text[p]))) ++p;
+    if (p >= size || text[p] != ';' || p == nameBegin) return false;
+    std::string_view name = page_.view(nameBegin, p);
+    const Entity* end = kEntities + sizeof kEntities / sizeof kEntities[0];
+    const Entity* found = std::lower_bound(
+        kEntities, end, name, [](const Entity& e, std::string_view n) { return e.name < n; });
+    if (found == end || found->name != name) return false;
+    character = found->character;
+    ++p;
+  }
+  add(character, at, p);
+  at_ = p;
+  return true;
+}
+
+void Reader::markup(uint32_t at) {
+  Tag tag;
+  if (!page_.readMarkup(at, &tag, nullptr)) {
+    at_ = tag.after;
+    return;
+  }
+  at_ = tag.after;
+  Role role = roleOf(tag.name);
+  switch (role) {
+    case Role::kInline:
+      break;
+    case Role::kBlock:
+      endParagraph();
+      break;
+    case Role::kObject:
+      if (!tag.end) add(equalsIgnoringCase(tag.name, "br") ? 0x0B : kObjectCode, at, at_, true);
+      break;
+    case Role::kSkip:
+    case Role::kSkipObject:
+      if (tag.end) break;
+      if (role == Role::kSkipObject) add(kObjectCode, at, at_, true);
+      if (!tag.selfClosing) at_ = page_.endTagOf(tag.name, at_);
+      break;
+  }
+}
+
+}  // namespace
+
+bool isHtml(const unsigned char* bytes, size_t size) {
+  size_t at = 0;
+  if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) at = 3;
+  while (at < size && isSpace(bytes[at])) ++at;
+  std::string_view rest(reinterpret_cast<const char*>(bytes + at), size - at);
+  auto startsLike = [&](std::string_view lowered) {
+    return rest.size() >= lowered.size() &&
+           equalsIgnoringCase(rest.substr(0, lowered.size()), lowered);
+  };
+  if (startsLike("<!doctype html")) {
+    return rest.size() == 14 || isSpace(rest[14]) || rest[14] == '>';
+  }
+  return startsLike("<html") && (rest.size() == 5 || isSpace(rest[5]) || rest[5] == '>');
+}
+
+HtmlEncoding readHtmlParagraphs(std::string_view html,
+                                const std::function<void(const HtmlParagraph&)>& paragraph) {
+  return Reader(html, paragraph).read();
+}
+
+void appendHtmlText(std::u32string_view text, HtmlEncoding encoding, std::string* out) {
+  for (char32_t c : text) {
+    switch (c) {
+      case '&':
+        *out += "&amp;";
+        break;
+      case '<':
+        *out += "&lt;";
+        break;
+      case '>':
+        *out += "&gt;";
+        break;
+      case '"':
+        *out += "&quot;";
+        break;
+      case '\'':
+        *out += "&#39;";
+        break;
+      default:
+        if (c < 0x20) {
+          out->push_back(' ');
+        } else if (c < 0x80 || encoding.utf8) {
+          appendUtf8(c, out);
+        } else {
+          *out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+        }
+        break;
+    }
+  }
+}
+
+void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last,
+                   std::u32string_view text, HtmlEncoding encoding,
+                   std::vector<HtmlSplice>* splices) {
+  for (uint32_t index = first; index <= last; ++index) {
+    const HtmlCharacter& character = paragraph[index];
+    HtmlSplice splice{character.begin, character.end, {}};
+    if (index == first) appendHtmlText(text, encoding, &splice.bytes);
+    splices->push_back(std::move(splice));
+  }
+}
+
+std::string applyHtmlSplices(std::string_view html, std::vector<HtmlSplice>& splices) {
+  std::sort(splices.begin(), splices.end(),
+            [](const HtmlSplice& a, const HtmlSplice& b) { return a.begin < b.begin; });
+  std::string out;
+  out.reserve(html.size() + html.size() / 8);
+  uint32_t at = 0;
+  for (const HtmlSplice& splice : splices) {
+    out.append(html.substr(at, splice.begin - at));
+    out += splice.bytes;
+    at = splice.end;
+  }
+  out.append(html.substr(at));
+  return out;
+}

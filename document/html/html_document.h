@@ -1,0 +1,62 @@
+// HTML pages by their text: a tokenizer for tags, comments and character references, the text
+// each paragraph shows with the bytes every character came from, and replacements written as
+// HTML.
+#ifndef LYNXVALE_DOCUMENT_HTML_HTML_DOCUMENT_H_
+#define LYNXVALE_DOCUMENT_HTML_HTML_DOCUMENT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One character a paragraph shows.
+struct HtmlCharacter {
+  char32_t character;  // white space of the source reads as a space
+  uint32_t begin;      // the bytes it came from: a byte, a UTF-8 sequence, "&amp;", "\r\n" ...
+  uint32_t end;
+  bool object;  // a line break, a picture, a form field: one character no placeholder takes
+};
+
+using HtmlParagraph = std::vector<HtmlCharacter>;
+
+// Whether the file's first markup, after an optional UTF-8 byte-order mark and white space, is
+// "<!DOCTYPE html" or "<html", in any case.
+bool isHtml(const unsigned char* bytes, size_t size);
+
+// How the page's text is written.
+struct HtmlEncoding {
+  bool utf8 = false;  // a UTF-8 byte-order mark or a declared charset of UTF-8
+};
+
+// Reads `html` and hands over every paragraph of text it shows, once complete. Block elements
+// end paragraphs; inline elements, comments and end tags are zero width; the contents of
+// script, style and the like show nothing; line ends and tabs read as spaces, one character each
+// (a CR LF too), never collapsed. Attributes are never text. Returns how the page is encoded:
+// UTF-8 when it says so, else the code page it declares, else Windows-1252. Never fails.
+HtmlEncoding readHtmlParagraphs(std::string_view html,
+                                const std::function<void(const HtmlParagraph&)>& paragraph);
+
+// A change of the page's bytes: [begin, end) becomes `bytes`.
+struct HtmlSplice {
+  uint32_t begin;
+  uint32_t end;
+  std::string bytes;
+};
+
+// The splices that replace the characters `first` to `last` of `paragraph` (a placeholder, both
+// '#' included) by `text`: the text goes where `first` stood, inside its elements, and the other
+// characters leave theirs, whose tags stay.
+void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last,
+                   std::u32string_view text, HtmlEncoding encoding,
+                   std::vector<HtmlSplice>* splices);
+
+// Appends `text` as HTML text: & < > " ' as references, every character beyond ASCII in UTF-8
+// when the page is, else as a numeric reference.
+void appendHtmlText(std::u32string_view text, HtmlEncoding encoding, std::string* out);
+
+// `html` with `splices` applied (sorted here by their place; none may overlap another).
+std::string applyHtmlSplices(std::string_view html, std::vector<HtmlSplice>& splices);
+
+#endif  // LYNXVALE_DOCUMENT_HTML_HTML_DOCUMENT_H_

@@ -1,0 +1,138 @@
+// Tests of the HTML reader: what each paragraph shows, where each character came from, and
+// replacements written back as HTML.
+#include "document/html/html_document.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The paragraphs `html` shows, each ended by '|': objects as '^', characters beyond ASCII as {N}.
+std::string shown(const std::string& html) {
+  std::string text;
+  readHtmlParagraphs(html, [&](const HtmlParagraph& paragraph) {
+    for (const HtmlCharacter& c : paragraph) {
+      if (c.object) {
+        text += '^';
+      } else if (c.character < 0x80) {
+        text += static_cast<char>(c.character);
+      } else {
+        text += "{" + std::to_string(c.character) + "}";
+      }
+    }
+    text += '|';
+  });
+  return text;
+}
+
+std::string replaced(const std::string& html, size_t number, uint32_t first, uint32_t last,
+                     std::u32string text) {
+  std::vector<HtmlSplice> splices;
+  size_t seen = 0;
+  HtmlEncoding encoding;
+  std::vector<HtmlParagraph> paragraphs;
+  encoding = readHtmlParagraphs(
+      html, [&](const HtmlParagraph& paragraph) { paragraphs.push_back(paragraph); });
+  for (const HtmlParagraph& paragraph : paragraphs) {
+    if (seen++ == number) replaceInHtml(paragraph, first, last, text, encoding, &splices);
+  }
+  return applyHtmlSplices(html, splices);
+}
+
+}  // namespace
+
+TEST(HtmlDocument, ShowsTheTextOfEachParagraph) {
+  static const struct {
+    const char* html;
+    const char* paragraphs;
+  } cases[] = {
+      {"<p>Name: <b>#</b>N   #</p><p>x</p>", "Name: #N   #|x|"},
+      {"<p>Sire: #S<i>N</i>    \n\t\t #</p>", "Sire: #SN        #|"},
+      {"a\r\nb\rc\td\fe", "a b c d e|"},
+      {"<body link=\"#000080\"><a href=\"#W  #\" title='#N#'>#W  #</a>", "#W  #|"},
+      {"<img alt=\"a > b\">text<a title='x>y' data-x=a>b>t</a>", "^textb>t|"},
+      {"a<!-- #N# <p> -->b<!--c", "ab|"},
+      {"a<!DOCTYPE html>b<?php echo 1 ?>c", "abc|"},
+      {"<script>if (a<b) x=\"#N#\"; // </p></script >t<style>p{color:#000080}</STYLE>u", "tu|"},
+      {"<div>a<span>b</span></div><li>c<br>d<br/>e<input type=text>f</li>", "ab|c^d^e^f|"},
+      {"x<svg><text>#N#</text></svg>y<textarea>#N#</textarea>z<video src=a />w", "x^y^z^w|"},
+      {"a < b <3 </ c", "a < b <3 </ c|"},
+      {"<table><tr><td>#SN#</td><td>#DN#</td></tr></table>", "#SN#|#DN#|"},
+      {"<p>open <b>tag", "open tag|"},
+      {"<title>Pedigree of #N#</title><p>x", "Pedigree of #N#|x|"},
+  };
+  for (const auto& each : cases) EXPECT_EQ(shown(each.html), each.paragraphs) << each.html;
+}
+
+TEST(HtmlDocument, DecodesReferencesAndTheDeclaredCharset) {
+  static const struct {
+    const char* html;
+    const char* paragraphs;
+  } cases[] = {
+      {"&amp;&lt;&gt;&quot;&nbsp;&eacute;&#233;&#xE9;&#XE9&#150;&apos;&Omega;",
+       "&<>\"{160}{233}{233}{233}{233}{8211}'{937}|"},
+      {"&bogus; & x &#; &#x; &amp", "&bogus; & x &#; &#x; &amp|"},
+      {"&#0;&#xD800;&#1114112;", "{65533}{65533}{65533}|"},
+      {"<meta charset=\"utf-8\"><p>Zo\xc3\xab \xeb", "Zo{235} {235}|"},
+      {"<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\"/><p>\xc3\xab",
+       "{235}|"},
+      {"\xEF\xBB\xBF<p>\xc3\xab", "{235}|"},
+      {"<p>\xc3\xab \x93", "{195}{171} {8220}|"},
+      {"<meta charset=iso-8859-2><p>\xa3", "{321}|"},
+      {"<meta charset=shift_jis><p>\xa3", "{163}|"},
+      {"<body><meta charset=utf-8><p>\xc3\xab", "{195}{171}|"},
+  };
+  for (const auto& each : cases) EXPECT_EQ(shown(each.html), each.paragraphs) << each.html;
+}
+
+TEST(HtmlDocument, KnowsWhereEachCharacterCameFrom) {
+  std::string html = "<meta charset=utf-8><p>#<b>&amp;</b>\r\n\xc3\xab&#35;</p>";
+  std::vector<std::string> pieces;
+  readHtmlParagraphs(html, [&](const HtmlParagraph& paragraph) {
+    for (const HtmlCharacter& c : paragraph)
+      pieces.push_back(html.substr(c.begin, c.end - c.begin));
+  });
+  EXPECT_EQ(pieces, (std::vector<std::string>{"#", "&amp;", "\r\n", "\xc3\xab", "&#35;"}));
+}
+
+TEST(HtmlDocument, WritesReplacementsAsHtml) {
+  static const struct {
+    const char* html;
+    uint32_t first, last;
+    std::u32string text;
+    const char* expected;
+  } cases[] = {
+      {"<p>Name: <b>#</b>N   #</p>", 6, 11, U"Kit   ", "<p>Name: <b>Kit   </b></p>"},
+      {"<p>#S<i>N</i>  \n  #</p>", 0, 8, U"Mia & Co <II>", "<p>Mia &amp; Co &lt;II&gt;<i></i></p>"},
+      {"<p>#N \"'#</p>", 0, 5, U"\"O'Neil\"", "<p>&quot;O&#39;Neil&quot;</p>"},
+      {"<p>#N   #</p>", 0, 5, U"Zo\u00EB\U0001F431", "<p>Zo&#235;&#128049;</p>"},
+      {"<meta charset=utf-8><p>#N   #</p>", 0, 5, U"Zo\u00EB\U0001F431",
+       "<meta charset=utf-8><p>Zo\xc3\xab\xf0\x9f\x90\xb1</p>"},
+      {"<p>&#35;N\r\n&nbsp;#</p>", 0, 4, U"Ki", "<p>Ki</p>"},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(replaced(each.html, 0, each.first, each.last, each.text), each.expected) << each.html;
+  }
+}
+
+TEST(HtmlDocument, KnowsAPageByItsFirstMarkup) {
+  static const struct {
+    const char* bytes;
+    bool html;
+  } cases[] = {
+      {"<!DOCTYPE html>", true},
+      {"<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">", true},
+      {"\xEF\xBB\xBF \r\n\t<html lang=en>", true},
+      {"<HTML>", true},
+      {"<html", true},
+      {"<htmlx>", false},
+      {"<!DOCTYPE htmlx>", false},
+      {"<?xml version=\"1.0\"?><html>", false},
+      {"text <html>", false},
+      {"<!-- c --><html>", false},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(isHtml(reinterpret_cast<const unsigned char*>(each.bytes), strlen(each.bytes)),
+              each.html)
+        << each.bytes;
+  }
+}
