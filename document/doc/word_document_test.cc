@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "document/doc/test_support.h"
+#include "document/test_documents.h"
 
 using lynxvale_testing::buildCompoundFile;
 using lynxvale_testing::CompoundImage;
@@ -233,5 +234,37 @@ TEST(WordDocument, RefusesDamagedDocuments) {
     each.damage(streams);
     CompoundImage image = buildCompoundFile(streams);
     EXPECT_EQ(paragraphsOf(image), std::string("error: ") + each.error) << each.what;
+  }
+}
+
+TEST(WordDocument, ReadsWhatLibreOfficeWroteInBothEncodings) {
+  // Every paragraph that holds a '#', in the order of the text: body, footnote, header,
+  // footer, text box.
+  const std::string expected =
+      "Name: #N                        #\n"
+      "Sire: #SN                      # and dam: #DN                    #\n"
+      "Born: #A|@@{183}@@@{183}@@@@# Reg. #R             #\n"
+      "Sire's colour: #SC                                        #\n"
+      "Dam's colour: #DC                    # and her name again: #DN          #\n"
+      "Litter #5 of the year; # and # stay. Zo{235}'s kittens.\n"
+      "#SN                          #\n"
+      "#DN                          #\n"
+      "Tab in a picture: #A|@@<09>@@@#.\n"
+      "<02>Grandsire: #SSN                    #\n"
+      "Certificate for #N                    #\n"
+      "Footer: sire's colour #SC                              #\n"
+      "Boxed: #SDN                    #\n";
+  for (const char* name : {"old_formats.doc", "old_formats_8bit.doc"}) {
+    CompoundImage image;
+    image.bytes = lynxvale_testing::testDocument(name);
+    ASSERT_FALSE(image.bytes.empty()) << name;
+    std::string withHash;
+    std::string all = paragraphsOf(image);
+    for (size_t at = 0, end; at < all.size(); at = end + 1) {
+      end = all.find('\n', at);
+      std::string line = all.substr(at, end - at + 1);
+      if (line.find('#') != std::string::npos) withHash += line;
+    }
+    EXPECT_EQ(withHash, expected) << name;
   }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/test_documents.h"
+
 namespace {
 
 // The paragraphs `html` shows, each ended by '|': objects as '^', characters beyond ASCII as {N}.
@@ -135,4 +137,34 @@ TEST(HtmlDocument, KnowsAPageByItsFirstMarkup) {
               each.html)
         << each.bytes;
   }
+}
+
+TEST(HtmlDocument, ReadsWhatLibreOfficeWrote) {
+  std::string html = lynxvale_testing::testDocument("old_formats.html");
+  ASSERT_FALSE(html.empty());
+  std::string withHash;
+  readHtmlParagraphs(html, [&](const HtmlParagraph& paragraph) {
+    std::string text;
+    for (const HtmlCharacter& c : paragraph) {
+      text += c.object             ? "^"
+              : c.character < 0x80 ? std::string(1, static_cast<char>(c.character))
+                                   : "{" + std::to_string(c.character) + "}";
+    }
+    if (text.find('#') != std::string::npos) withHash += text + "|";
+  });
+  // LibreOffice wraps its lines at about 70 characters, also inside a placeholder, and indents
+  // with tabs: each counts as a space.
+  EXPECT_EQ(withHash,
+            "  Certificate for #N                    #|"
+            "Name: #N                        #|"
+            "Sire: #SN                      # and dam: #DN                    #|"
+            "Born: #A|@@{183}@@@{183}@@@@# Reg. #R             #|"
+            "Sire's colour: #SC                                        #|"
+            "Dam's colour: #DC                    # and her name again: #DN          #|"
+            "Litter #5 of the year; # and # stay. Zo{235}'s kittens.|"
+            "#SN                             #|"
+            "#DN                             #|"
+            "Tab in a picture: #A|@@ @@@#.|"
+            "1Grandsire:  #SSN                    #|"
+            "  Footer: sire's colour #SC                              #|");
 }

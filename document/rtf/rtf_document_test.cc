@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/test_documents.h"
+
 namespace {
 
 // The paragraphs `rtf` shows, one a line: objects as '^', characters beyond ASCII as {N}.
@@ -152,4 +154,28 @@ TEST(RtfDocument, KnowsItsSignature) {
   EXPECT_TRUE(isRtf(reinterpret_cast<const unsigned char*>("{\\rtf1"), 6));
   EXPECT_FALSE(isRtf(reinterpret_cast<const unsigned char*>("{\\rt"), 4));
   EXPECT_FALSE(isRtf(reinterpret_cast<const unsigned char*>(" {\\rtf1"), 7));
+}
+
+TEST(RtfDocument, ReadsWhatLibreOfficeWrote) {
+  std::string rtf = lynxvale_testing::testDocument("old_formats.rtf");
+  ASSERT_FALSE(rtf.empty());
+  // The header and footer stand twice: in LibreOffice's own page styles and in the section.
+  EXPECT_EQ(shown(rtf),
+            "Certificate for #N                    #|"
+            "Footer: sire's colour #SC                              #|"
+            "Certificate for #N                    #|"
+            "Footer: sire's colour #SC                              #|"
+            "Name: #N                        #|"
+            "Sire: #SN                      # and dam: #DN                    #|"
+            "Born: #A|@@{183}@@@{183}@@@@# Reg. #R             #|"
+            "Sire's colour: #SC                                        #|"
+            "Dam's colour: #DC                    # and her name again: #DN          #|"
+            "Litter #5 of the year; # and # stay. Zo{235}'s kittens.|"
+            "^Grandsire: #SSN                    #|"
+            "See the note^^.|"
+            "Boxed: #SDN                    #|"
+            "^Grandparents:|"
+            "#SN                          #|"
+            "#DN                          #|"
+            "Tab in a picture: #A|@@^@@@#.|");
 }
