@@ -8,6 +8,7 @@
 
 #include "document/doc/test_support.h"
 #include "document/test_documents.h"
+#include "document/test_mutations.h"
 
 using lynxvale_testing::buildCompoundFile;
 using lynxvale_testing::CompoundImage;
@@ -266,5 +267,37 @@ TEST(WordDocument, ReadsWhatLibreOfficeWroteInBothEncodings) {
       if (line.find('#') != std::string::npos) withHash += line;
     }
     EXPECT_EQ(withHash, expected) << name;
+  }
+}
+
+TEST(WordDocument, SurvivesDamagedFiles) {
+  lynxvale_testing::Mutator mutator(11);
+  for (const char* name : {"old_formats.doc", "old_formats_8bit.doc"}) {
+    const std::string original = lynxvale_testing::testDocument(name);
+    for (int round = 0; round < 400; ++round) {
+      CompoundImage image;
+      image.bytes = mutator.mutate(original, {});
+      CompoundFile file;
+      WordDocument document;
+      WordKind kind;
+      std::string error;
+      bool read = file.open(bytesOf(image), image.bytes.size(), &error) &&
+                  WordDocument::kindOf(file, &kind, &error);
+      if (read && kind != WordKind::kWord97) continue;
+      read = read && document.open(file, &error);
+      if (!read) {
+        EXPECT_FALSE(error.empty());
+        continue;
+      }
+      document.forEachParagraph([&](const std::vector<DocCharacter>& paragraph) {
+        for (const DocCharacter& c : paragraph) {
+          ASSERT_LE(c.offset + (c.width == 1 ? 1u : 2u), image.bytes.size());
+          if (c.width == 4) {
+            ASSERT_LE(c.lowOffset + 2u, image.bytes.size());
+          }
+          writeDocCharacter(bytesOf(image), c, U'\u00EB');
+        }
+      });
+    }
   }
 }

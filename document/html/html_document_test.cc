@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "document/test_documents.h"
+#include "document/test_mutations.h"
 
 namespace {
 
@@ -167,4 +168,52 @@ TEST(HtmlDocument, ReadsWhatLibreOfficeWrote) {
             "Tab in a picture: #A|@@ @@@#.|"
             "1Grandsire:  #SSN                    #|"
             "  Footer: sire's colour #SC                              #|");
+}
+
+TEST(HtmlDocument, SurvivesDamagedFiles) {
+  const std::string original = lynxvale_testing::testDocument("old_formats.html");
+  const std::vector<std::string> fragments = {"<",
+                                              ">",
+                                              "\"",
+                                              "'",
+                                              "&",
+                                              "&#",
+                                              "&#x",
+                                              "&#99999999999;",
+                                              "&amp",
+                                              "<!--",
+                                              "-->",
+                                              "<script>",
+                                              "</script",
+                                              "<svg>",
+                                              "<b ",
+                                              "</",
+                                              "<!",
+                                              "<?",
+                                              "\r",
+                                              "\xc3",
+                                              "\xf0\x9f",
+                                              "#",
+                                              "<meta charset=utf-8>",
+                                              "<meta charset=koi8-r>"};
+  lynxvale_testing::Mutator mutator(13);
+  for (int round = 0; round < 2000; ++round) {
+    std::string html = mutator.mutate(original, fragments);
+    std::vector<HtmlSplice> splices;
+    std::vector<HtmlParagraph> paragraphs;
+    HtmlEncoding encoding = readHtmlParagraphs(
+        html, [&](const HtmlParagraph& paragraph) { paragraphs.push_back(paragraph); });
+    uint32_t lastEnd = 0;
+    for (const HtmlParagraph& paragraph : paragraphs) {
+      for (const HtmlCharacter& c : paragraph) {
+        ASSERT_LE(lastEnd, c.begin);
+        ASSERT_LT(c.begin, c.end);
+        ASSERT_LE(c.end, html.size());
+        lastEnd = c.end;
+      }
+      replaceInHtml(paragraph, 0, static_cast<uint32_t>(paragraph.size() - 1), U"<\u00EB>",
+                    encoding, &splices);
+    }
+    EXPECT_FALSE(applyHtmlSplices(html, splices).empty() && !html.empty() && paragraphs.empty());
+  }
 }

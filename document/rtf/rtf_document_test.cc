@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "document/test_documents.h"
+#include "document/test_mutations.h"
 
 namespace {
 
@@ -178,4 +179,36 @@ TEST(RtfDocument, ReadsWhatLibreOfficeWrote) {
             "#SN                          #|"
             "#DN                          #|"
             "Tab in a picture: #A|@@^@@@#.|");
+}
+
+TEST(RtfDocument, SurvivesDamagedFiles) {
+  const std::string original = lynxvale_testing::testDocument("old_formats.rtf");
+  const std::vector<std::string> fragments = {"{",           "}",         "\\",
+                                              "\\'",         "\\'4",      "\\bin",
+                                              "\\bin99999 ", "\\bin-5 ",  "\\u",
+                                              "\\u-1",       "\\u55357",  "\\uc9 ",
+                                              "\\uc-2",      "\\*",       "{\\*\\footnote ",
+                                              "{\\shptxt ",  "\\par",     "\\u99999999999999 ",
+                                              "#",           "{\\header "};
+  lynxvale_testing::Mutator mutator(12);
+  for (int round = 0; round < 2000; ++round) {
+    std::string rtf = mutator.mutate(original, fragments);
+    std::vector<RtfSplice> splices;
+    uint32_t lastEnd = 0;
+    readRtfParagraphs(rtf, [&](const RtfParagraph& paragraph) {
+      for (const RtfCharacter& c : paragraph) {
+        ASSERT_LT(c.begin, c.end);
+        ASSERT_LE(c.end, rtf.size());
+      }
+      for (size_t i = 1; i < paragraph.size(); ++i) {
+        ASSERT_LE(paragraph[i - 1].end, paragraph[i].begin);
+      }
+      replaceInRtf(paragraph, 0, static_cast<uint32_t>(paragraph.size() - 1), U"{\u00EB}",
+                   &splices);
+      lastEnd = paragraph.back().end;
+    });
+    std::string result = applyRtfSplices(rtf, splices);
+    EXPECT_LE(lastEnd, rtf.size());
+    EXPECT_FALSE(result.empty());
+  }
 }
