@@ -3,7 +3,9 @@
 #include "document/rtf/rtf_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "document/core/code_page.h"
 
@@ -36,7 +38,6 @@ struct Keyword {
   char32_t value;
 };
 
-// Sorted by name for the binary search.
 constexpr Keyword kKeywords[] = {
     {"aftncn", Action::kSkip, 0},
     {"aftnsep", Action::kSkip, 0},
@@ -152,11 +153,40 @@ constexpr Keyword kKeywords[] = {
     {"zwnj", Action::kCharacter, 0x200C},
 };
 
+// An open-addressing table of the keywords by a hash of their names: most control words of a
+// document are formatting that is not listed, and a miss must cost little.
+class KeywordTable {
+ public:
+  KeywordTable() {
+    slots_.fill(-1);
+    for (size_t index = 0; index < std::size(kKeywords); ++index) {
+      size_t slot = hash(kKeywords[index].name) & kMask;
+      while (slots_[slot] >= 0) slot = (slot + 1) & kMask;
+      slots_[slot] = static_cast<int16_t>(index);
+    }
+  }
+
+  const Keyword* find(std::string_view name) const {
+    for (size_t slot = hash(name) & kMask; slots_[slot] >= 0; slot = (slot + 1) & kMask) {
+      const Keyword& keyword = kKeywords[slots_[slot]];
+      if (keyword.name == name) return &keyword;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr size_t kMask = 511;
+  static uint32_t hash(std::string_view name) {
+    uint32_t value = 2166136261u;
+    for (char c : name) value = (value ^ static_cast<unsigned char>(c)) * 16777619u;
+    return value ^ (value >> 15);
+  }
+  std::array<int16_t, kMask + 1> slots_;
+};
+
 const Keyword* findKeyword(std::string_view name) {
-  const Keyword* end = kKeywords + sizeof kKeywords / sizeof kKeywords[0];
-  const Keyword* found = std::lower_bound(
-      kKeywords, end, name, [](const Keyword& k, std::string_view n) { return k.name < n; });
-  return found != end && found->name == name ? found : nullptr;
+  static const KeywordTable table;
+  return table.find(name);
 }
 
 bool isLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
