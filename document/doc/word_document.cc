@@ -61,7 +61,7 @@ bool WordDocument::open(const CompoundFile& file, std::string* error) {
   }
   uint16_t flags = get16(fib.data() + 0x0A);
   if (flags & kEncrypted) {
-    *error = "the document is encrypted";
+    *error = "it is encrypted; save it without a password to use it as a template";
     return false;
   }
   // The FIB's parts vary in length; each says how long it is.

@@ -186,7 +186,10 @@ TEST(WordDocument, RefusesDamagedDocuments) {
     std::function<void(std::vector<TestStream>&)> damage;
     const char* error;
   } cases[] = {
-      {"encrypted", {0xC1, true, true, 6000}, [](auto&) {}, "the document is encrypted"},
+      {"encrypted",
+       {0xC1, true, true, 6000},
+       [](auto&) {},
+       "it is encrypted; save it without a password to use it as a template"},
       {"table stream missing",
        {},
        [](auto& streams) { put16(streams[0].data, 0x0A, 0); },

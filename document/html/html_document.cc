@@ -396,10 +396,14 @@ bool isUtf8Name(std::string_view name) {
 
 class Reader {
  public:
-  Reader(std::string_view html, const std::function<void(const HtmlParagraph&)>& paragraph)
-      : page_(html), emit_(paragraph) {}
+  Reader(std::string_view html, HtmlEncoding encoding,
+         const std::function<void(const HtmlParagraph&)>& paragraph)
+      : page_(html),
+        emit_(paragraph),
+        utf8_(encoding.utf8),
+        codePage_(encoding.codePage != nullptr ? encoding.codePage : &windows1252()) {}
 
-  HtmlEncoding read();
+  void read();
 
  private:
   void endParagraph() {
@@ -417,27 +421,15 @@ class Reader {
   Tokenizer page_;
   const std::function<void(const HtmlParagraph&)>& emit_;
   HtmlParagraph paragraph_;
-  bool utf8_ = false;
-  const CodePage* codePage_ = &windows1252();
+  bool utf8_;
+  const CodePage* codePage_;
   uint32_t at_ = 0;
 };
 
-HtmlEncoding Reader::read() {
+void Reader::read() {
   const unsigned char* text = page_.text_;
   const uint32_t size = page_.size_;
-  if (page_.startsWith(0, "\xEF\xBB\xBF")) {
-    utf8_ = true;
-    at_ = 3;
-  } else {
-    std::string_view charset = declaredCharset(page_, 0);
-    if (isUtf8Name(charset)) {
-      utf8_ = true;
-    } else if (!charset.empty()) {
-      // A page in a code page of several bytes a character is read as Windows-1252: its ASCII
-      // stays right, and that is all a placeholder holds.
-      if (const CodePage* page = codePageNamed(charset)) codePage_ = page;
-    }
-  }
+  if (page_.startsWith(0, "\xEF\xBB\xBF")) at_ = 3;
   while (at_ < size) {
     unsigned char c = text[at_];
     switch (c) {
@@ -485,7 +477,6 @@ HtmlEncoding Reader::read() {
     }
   }
   endParagraph();
-  return HtmlEncoding{utf8_};
 }
 
 bool Reader::reference(uint32_t at) {
@@ -577,9 +568,27 @@ bool isHtml(const unsigned char* bytes, size_t size) {
   return startsLike("<html") && (rest.size() == 5 || isSpace(rest[5]) || rest[5] == '>');
 }
 
-HtmlEncoding readHtmlParagraphs(std::string_view html,
-                                const std::function<void(const HtmlParagraph&)>& paragraph) {
-  return Reader(html, paragraph).read();
+HtmlEncoding htmlEncoding(std::string_view html) {
+  HtmlEncoding encoding;
+  Tokenizer page(html);
+  if (page.startsWith(0, "\xEF\xBB\xBF")) {
+    encoding.utf8 = true;
+    return encoding;
+  }
+  std::string_view charset = declaredCharset(page, 0);
+  if (isUtf8Name(charset)) {
+    encoding.utf8 = true;
+  } else if (!charset.empty()) {
+    // A page in a code page of several bytes a character is read as Windows-1252: its ASCII
+    // stays right, and that is all a placeholder holds.
+    encoding.codePage = codePageNamed(charset);
+  }
+  return encoding;
+}
+
+void readHtmlParagraphs(std::string_view html, HtmlEncoding encoding,
+                        const std::function<void(const HtmlParagraph&)>& paragraph) {
+  Reader(html, encoding, paragraph).read();
 }
 
 void appendHtmlText(std::u32string_view text, HtmlEncoding encoding, std::string* out) {

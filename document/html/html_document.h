@@ -25,18 +25,26 @@ using HtmlParagraph = std::vector<HtmlCharacter>;
 // "<!DOCTYPE html" or "<html", in any case.
 bool isHtml(const unsigned char* bytes, size_t size);
 
+struct CodePage;
+
 // How the page's text is written.
 struct HtmlEncoding {
-  bool utf8 = false;  // a UTF-8 byte-order mark or a declared charset of UTF-8
+  bool utf8 = false;                   // UTF-8, as a byte-order mark or the declared charset says
+  const CodePage* codePage = nullptr;  // else this code page (null: Windows-1252)
 };
 
-// Reads `html` and hands over every paragraph of text it shows, once complete. Block elements
-// end paragraphs; inline elements, comments and end tags are zero width; the contents of
-// script, style and the like show nothing; line ends and tabs read as spaces, one character each
-// (a CR LF too), never collapsed. Attributes are never text. Returns how the page is encoded:
-// UTF-8 when it says so, else the code page it declares, else Windows-1252. Never fails.
-HtmlEncoding readHtmlParagraphs(std::string_view html,
-                                const std::function<void(const HtmlParagraph&)>& paragraph);
+// The page's encoding: UTF-8 after a UTF-8 byte-order mark or when the page declares it
+// (`<meta charset>`, or a Content-Type `<meta http-equiv>` before the body), else the
+// single-byte code page it declares, else Windows-1252.
+HtmlEncoding htmlEncoding(std::string_view html);
+
+// Reads `html` written in `encoding` and hands over every paragraph of text it shows, once
+// complete. Block elements end paragraphs; inline elements, comments and end tags are zero
+// width; the contents of script, style and the like show nothing; line ends and tabs read as
+// spaces, one character each (a CR LF too), never collapsed. Attributes are never text. Never
+// fails.
+void readHtmlParagraphs(std::string_view html, HtmlEncoding encoding,
+                        const std::function<void(const HtmlParagraph&)>& paragraph);
 
 // A change of the page's bytes: [begin, end) becomes `bytes`.
 struct HtmlSplice {

@@ -12,7 +12,7 @@ namespace {
 // The paragraphs `html` shows, each ended by '|': objects as '^', characters beyond ASCII as {N}.
 std::string shown(const std::string& html) {
   std::string text;
-  readHtmlParagraphs(html, [&](const HtmlParagraph& paragraph) {
+  readHtmlParagraphs(html, htmlEncoding(html), [&](const HtmlParagraph& paragraph) {
     for (const HtmlCharacter& c : paragraph) {
       if (c.object) {
         text += '^';
@@ -33,8 +33,9 @@ std::string replaced(const std::string& html, size_t number, uint32_t first, uin
   size_t seen = 0;
   HtmlEncoding encoding;
   std::vector<HtmlParagraph> paragraphs;
-  encoding = readHtmlParagraphs(
-      html, [&](const HtmlParagraph& paragraph) { paragraphs.push_back(paragraph); });
+  encoding = htmlEncoding(html);
+  readHtmlParagraphs(html, encoding,
+                     [&](const HtmlParagraph& paragraph) { paragraphs.push_back(paragraph); });
   for (const HtmlParagraph& paragraph : paragraphs) {
     if (seen++ == number) replaceInHtml(paragraph, first, last, text, encoding, &splices);
   }
@@ -90,7 +91,7 @@ TEST(HtmlDocument, DecodesReferencesAndTheDeclaredCharset) {
 TEST(HtmlDocument, KnowsWhereEachCharacterCameFrom) {
   std::string html = "<meta charset=utf-8><p>#<b>&amp;</b>\r\n\xc3\xab&#35;</p>";
   std::vector<std::string> pieces;
-  readHtmlParagraphs(html, [&](const HtmlParagraph& paragraph) {
+  readHtmlParagraphs(html, htmlEncoding(html), [&](const HtmlParagraph& paragraph) {
     for (const HtmlCharacter& c : paragraph)
       pieces.push_back(html.substr(c.begin, c.end - c.begin));
   });
@@ -144,7 +145,7 @@ TEST(HtmlDocument, ReadsWhatLibreOfficeWrote) {
   std::string html = lynxvale_testing::testDocument("old_formats.html");
   ASSERT_FALSE(html.empty());
   std::string withHash;
-  readHtmlParagraphs(html, [&](const HtmlParagraph& paragraph) {
+  readHtmlParagraphs(html, htmlEncoding(html), [&](const HtmlParagraph& paragraph) {
     std::string text;
     for (const HtmlCharacter& c : paragraph) {
       text += c.object             ? "^"
@@ -201,8 +202,9 @@ TEST(HtmlDocument, SurvivesDamagedFiles) {
     std::string html = mutator.mutate(original, fragments);
     std::vector<HtmlSplice> splices;
     std::vector<HtmlParagraph> paragraphs;
-    HtmlEncoding encoding = readHtmlParagraphs(
-        html, [&](const HtmlParagraph& paragraph) { paragraphs.push_back(paragraph); });
+    HtmlEncoding encoding = htmlEncoding(html);
+    readHtmlParagraphs(html, encoding,
+                       [&](const HtmlParagraph& paragraph) { paragraphs.push_back(paragraph); });
     uint32_t lastEnd = 0;
     for (const HtmlParagraph& paragraph : paragraphs) {
       for (const HtmlCharacter& c : paragraph) {
