@@ -627,6 +627,11 @@ void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last
                    std::vector<HtmlSplice>* splices) {
   for (uint32_t index = first; index <= last; ++index) {
     const HtmlCharacter& character = paragraph[index];
+    // Characters that stand side by side go in one splice.
+    if (index > first && character.begin == splices->back().end) {
+      splices->back().end = character.end;
+      continue;
+    }
     HtmlSplice splice{character.begin, character.end, {}};
     if (index == first) appendHtmlText(text, encoding, &splice.bytes);
     splices->push_back(std::move(splice));

@@ -551,6 +551,11 @@ void replaceInRtf(const RtfParagraph& paragraph, uint32_t first, uint32_t last,
                   std::u32string_view text, std::vector<RtfSplice>* splices) {
   for (uint32_t index = first; index <= last; ++index) {
     const RtfCharacter& character = paragraph[index];
+    // Characters that stand side by side go in one splice.
+    if (index > first && character.begin == splices->back().end) {
+      splices->back().end = character.end;
+      continue;
+    }
     RtfSplice splice{character.begin, character.end, {}};
     // A control word that this character ended keeps an end: a space, which RTF drops.
     if (character.afterWord) splice.bytes.push_back(' ');
