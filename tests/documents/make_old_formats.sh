@@ -4,6 +4,7 @@
 # after changing the source; the fixtures are committed.
 set -euo pipefail
 cd "$(dirname "$0")"
+export PYTHONDONTWRITEBYTECODE=1
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 for format in doc rtf html; do
@@ -13,3 +14,5 @@ done
 # The text box's picture for browsers is not needed by any test.
 rm -f old_formats_html_*.gif
 python3 make_8bit_doc.py old_formats.doc old_formats_8bit.doc
+python3 damage_doc.py old_formats.doc old_formats_looping.doc loop
+python3 damage_doc.py old_formats.doc old_formats_word95.doc word95
