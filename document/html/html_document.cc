@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/core/code_page.h"
+#include "document/text/unicode.h"
 
 namespace {
 
@@ -153,49 +154,6 @@ Role roleOf(std::string_view name) {
   const Element* found = std::lower_bound(
       kElements, end, key, [](const Element& e, std::string_view n) { return e.name < n; });
   return found != end && found->name == key ? found->role : Role::kInline;
-}
-
-// Reads a UTF-8 character; returns its length, or 0 for bytes that are none.
-size_t decodeUtf8(const unsigned char* bytes, size_t available, char32_t* character) {
-  unsigned char lead = bytes[0];
-  size_t length;
-  char32_t value;
-  char32_t smallest;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, smallest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (available < length) return 0;
-  for (size_t at = 1; at < length; ++at) {
-    if ((bytes[at] & 0xC0) != 0x80) return 0;
-    value = value << 6 | (bytes[at] & 0x3F);
-  }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *character = value;
-  return length;
-}
-
-void appendUtf8(char32_t character, std::string* out) {
-  if (character < 0x80) {
-    out->push_back(static_cast<char>(character));
-  } else if (character < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | character >> 6));
-    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  } else if (character < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | character >> 12));
-    out->push_back(static_cast<char>(0x80 | (character >> 6 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | character >> 18));
-    out->push_back(static_cast<char>(0x80 | (character >> 12 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (character >> 6 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  }
 }
 
 struct Attribute {
@@ -623,8 +581,7 @@ void appendHtmlText(std::u32string_view text, HtmlEncoding encoding, std::string
 }
 
 void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last,
-                   std::u32string_view text, HtmlEncoding encoding,
-                   std::vector<HtmlSplice>* splices) {
+                   std::u32string_view text, HtmlEncoding encoding, std::vector<Splice>* splices) {
   for (uint32_t index = first; index <= last; ++index) {
     const HtmlCharacter& character = paragraph[index];
     // Characters that stand side by side go in one splice.
@@ -632,23 +589,8 @@ void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last
       splices->back().end = character.end;
       continue;
     }
-    HtmlSplice splice{character.begin, character.end, {}};
+    Splice splice{character.begin, character.end, {}};
     if (index == first) appendHtmlText(text, encoding, &splice.bytes);
     splices->push_back(std::move(splice));
   }
-}
-
-std::string applyHtmlSplices(std::string_view html, std::vector<HtmlSplice>& splices) {
-  std::sort(splices.begin(), splices.end(),
-            [](const HtmlSplice& a, const HtmlSplice& b) { return a.begin < b.begin; });
-  std::string out;
-  out.reserve(html.size() + html.size() / 8);
-  uint32_t at = 0;
-  for (const HtmlSplice& splice : splices) {
-    out.append(html.substr(at, splice.begin - at));
-    out += splice.bytes;
-    at = splice.end;
-  }
-  out.append(html.substr(at));
-  return out;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/text/splices.h"
+
 // One character a paragraph shows.
 struct HtmlCharacter {
   char32_t character;  // white space of the source reads as a space
@@ -46,25 +48,14 @@ HtmlEncoding htmlEncoding(std::string_view html);
 void readHtmlParagraphs(std::string_view html, HtmlEncoding encoding,
                         const std::function<void(const HtmlParagraph&)>& paragraph);
 
-// A change of the page's bytes: [begin, end) becomes `bytes`.
-struct HtmlSplice {
-  uint32_t begin;
-  uint32_t end;
-  std::string bytes;
-};
-
 // The splices that replace the characters `first` to `last` of `paragraph` (a placeholder, both
 // '#' included) by `text`: the text goes where `first` stood, inside its elements, and the other
 // characters leave theirs, whose tags stay.
 void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last,
-                   std::u32string_view text, HtmlEncoding encoding,
-                   std::vector<HtmlSplice>* splices);
+                   std::u32string_view text, HtmlEncoding encoding, std::vector<Splice>* splices);
 
 // Appends `text` as HTML text: & < > " ' as references, every character beyond ASCII in UTF-8
 // when the page is, else as a numeric reference.
 void appendHtmlText(std::u32string_view text, HtmlEncoding encoding, std::string* out);
-
-// `html` with `splices` applied (sorted here by their place; none may overlap another).
-std::string applyHtmlSplices(std::string_view html, std::vector<HtmlSplice>& splices);
 
 #endif  // LYNXVALE_DOCUMENT_HTML_HTML_DOCUMENT_H_

@@ -29,7 +29,7 @@ std::string shown(const std::string& html) {
 
 std::string replaced(const std::string& html, size_t number, uint32_t first, uint32_t last,
                      std::u32string text) {
-  std::vector<HtmlSplice> splices;
+  std::vector<Splice> splices;
   size_t seen = 0;
   HtmlEncoding encoding;
   std::vector<HtmlParagraph> paragraphs;
@@ -39,7 +39,7 @@ std::string replaced(const std::string& html, size_t number, uint32_t first, uin
   for (const HtmlParagraph& paragraph : paragraphs) {
     if (seen++ == number) replaceInHtml(paragraph, first, last, text, encoding, &splices);
   }
-  return applyHtmlSplices(html, splices);
+  return applySplices(html, splices);
 }
 
 }  // namespace
@@ -201,7 +201,7 @@ TEST(HtmlDocument, SurvivesDamagedFiles) {
   lynxvale_testing::Mutator mutator(13);
   for (int round = 0; round < 2000; ++round) {
     std::string html = mutator.mutate(original, fragments);
-    std::vector<HtmlSplice> splices;
+    std::vector<Splice> splices;
     std::vector<HtmlParagraph> paragraphs;
     HtmlEncoding encoding = htmlEncoding(html);
     readHtmlParagraphs(html, encoding,
@@ -217,6 +217,6 @@ TEST(HtmlDocument, SurvivesDamagedFiles) {
       replaceInHtml(paragraph, 0, static_cast<uint32_t>(paragraph.size() - 1), U"<\u00EB>",
                     encoding, &splices);
     }
-    EXPECT_FALSE(applyHtmlSplices(html, splices).empty() && !html.empty() && paragraphs.empty());
+    EXPECT_FALSE(applySplices(html, splices).empty() && !html.empty() && paragraphs.empty());
   }
 }

@@ -548,7 +548,7 @@ void appendRtfText(std::u32string_view text, unsigned fallback, std::string* out
 }
 
 void replaceInRtf(const RtfParagraph& paragraph, uint32_t first, uint32_t last,
-                  std::u32string_view text, std::vector<RtfSplice>* splices) {
+                  std::u32string_view text, std::vector<Splice>* splices) {
   for (uint32_t index = first; index <= last; ++index) {
     const RtfCharacter& character = paragraph[index];
     // Characters that stand side by side go in one splice.
@@ -556,27 +556,10 @@ void replaceInRtf(const RtfParagraph& paragraph, uint32_t first, uint32_t last,
       splices->back().end = character.end;
       continue;
     }
-    RtfSplice splice{character.begin, character.end, {}};
+    Splice splice{character.begin, character.end, {}};
     // A control word that this character ended keeps an end: a space, which RTF drops.
     if (character.afterWord) splice.bytes.push_back(' ');
     if (index == first) appendRtfText(text, character.fallback, &splice.bytes);
     splices->push_back(std::move(splice));
   }
-}
-
-std::string applyRtfSplices(std::string_view rtf, std::vector<RtfSplice>& splices) {
-  std::sort(splices.begin(), splices.end(),
-            [](const RtfSplice& a, const RtfSplice& b) { return a.begin < b.begin; });
-  std::string out;
-  size_t added = 0;
-  for (const RtfSplice& splice : splices) added += splice.bytes.size();
-  out.reserve(rtf.size() + added);
-  uint32_t at = 0;
-  for (const RtfSplice& splice : splices) {
-    out.append(rtf.substr(at, splice.begin - at));
-    out += splice.bytes;
-    at = splice.end;
-  }
-  out.append(rtf.substr(at));
-  return out;
 }

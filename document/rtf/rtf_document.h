@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/text/splices.h"
+
 // One character a paragraph shows.
 struct RtfCharacter {
   char32_t character;  // an object keeps the code of what it stands for ('\t' for \tab)
@@ -35,24 +37,14 @@ bool isRtf(const unsigned char* bytes, size_t size);
 void readRtfParagraphs(std::string_view rtf,
                        const std::function<void(const RtfParagraph&)>& paragraph);
 
-// A change of the file's bytes: [begin, end) becomes `bytes`.
-struct RtfSplice {
-  uint32_t begin;
-  uint32_t end;
-  std::string bytes;
-};
-
 // The splices that replace the characters `first` to `last` of `paragraph` (a placeholder, both
 // '#' included) by `text`: the text goes where `first` stood, in its group and formatting, and
 // the other characters leave their groups, which stay.
 void replaceInRtf(const RtfParagraph& paragraph, uint32_t first, uint32_t last,
-                  std::u32string_view text, std::vector<RtfSplice>* splices);
+                  std::u32string_view text, std::vector<Splice>* splices);
 
 // Appends `text` as RTF text: '\', '{' and '}' escaped, every character beyond ASCII as \uN (a
 // signed 16-bit number, two for a character beyond the BMP) with `fallback` question marks.
 void appendRtfText(std::u32string_view text, unsigned fallback, std::string* out);
-
-// `rtf` with `splices` applied (sorted here by their place; none may overlap another).
-std::string applyRtfSplices(std::string_view rtf, std::vector<RtfSplice>& splices);
 
 #endif  // LYNXVALE_DOCUMENT_RTF_RTF_DOCUMENT_H_

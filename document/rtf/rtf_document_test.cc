@@ -30,12 +30,12 @@ std::string shown(const std::string& rtf) {
 // `rtf` with the characters `first` to `last` of its paragraph `number` replaced by `text`.
 std::string replaced(const std::string& rtf, size_t number, uint32_t first, uint32_t last,
                      std::u32string text) {
-  std::vector<RtfSplice> splices;
+  std::vector<Splice> splices;
   size_t seen = 0;
   readRtfParagraphs(rtf, [&](const RtfParagraph& paragraph) {
     if (seen++ == number) replaceInRtf(paragraph, first, last, text, &splices);
   });
-  return applyRtfSplices(rtf, splices);
+  return applySplices(rtf, splices);
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ TEST(RtfDocument, SurvivesDamagedFiles) {
   lynxvale_testing::Mutator mutator(12);
   for (int round = 0; round < 2000; ++round) {
     std::string rtf = mutator.mutate(original, fragments);
-    std::vector<RtfSplice> splices;
+    std::vector<Splice> splices;
     uint32_t lastEnd = 0;
     readRtfParagraphs(rtf, [&](const RtfParagraph& paragraph) {
       for (const RtfCharacter& c : paragraph) {
@@ -208,7 +208,7 @@ TEST(RtfDocument, SurvivesDamagedFiles) {
                    &splices);
       lastEnd = paragraph.back().end;
     });
-    std::string result = applyRtfSplices(rtf, splices);
+    std::string result = applySplices(rtf, splices);
     EXPECT_LE(lastEnd, rtf.size());
     EXPECT_FALSE(result.empty());
   }
