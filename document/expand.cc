@@ -5,9 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "document/doc/word_expansion.h"
+#include "document/html/html_document.h"
+#include "document/html/html_expansion.h"
 #include "document/odf/odf_part.h"
 #include "document/output_name.h"
 #include "document/raw/raw_expansion.h"
+#include "document/rtf/rtf_document.h"
+#include "document/rtf/rtf_expansion.h"
 #include "document/zip/office_zip.h"
 #include "fileio/working_copy.h"
 #include "myio/fatal_exit.h"
@@ -30,6 +35,13 @@ WorkingCopy currentTemplate;
   pf("Template %s needs a cat: select one with c before i", path);
   pf("\n");
   errorExit(kExitFatal);
+}
+
+// Adds what the expansion of a document's text found to the report of the run.
+void takeReport(const TextExpansion& text, DocumentReport* report) {
+  report->warnings.insert(report->warnings.end(), text.warnings.begin(), text.warnings.end());
+  report->missingCat = text.missingCat;
+  report->changed = text.changed;
 }
 
 // Expands a template that is a word-processor document by its text and saves it, setting
@@ -64,6 +76,37 @@ bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& s
     report.missingCat = expansion.missingCat;
     report.changed = expansion.changed;
     document = std::move(expansion.bytes);
+  } else if (looksLikeCompoundFile(currentTemplate.bytes.buffer, currentTemplate.bytes.size)) {
+    bool word97 = false;
+    if (!isWord97Document(currentTemplate.bytes.buffer, currentTemplate.bytes.size, &word97,
+                          &error)) {
+      refuseTemplate(path, "begins like a compound file but cannot be read as one (" + error +
+                               "); to expand it as raw bytes, put b before i");
+    }
+    // Another program's compound file, or an older Word's, whose text is 8-bit: raw bytes.
+    if (!word97) return false;
+    if (!settings.quiet) pf("\nReading it by its text as a Word 97-2003 document");
+    if (settings.compress) {
+      report.warnings.push_back("p is ignored for a Word 97-2003 document, which keeps its length");
+    }
+    TextExpansion text;
+    if (!expandWordDocument(currentTemplate.bytes.buffer, currentTemplate.bytes.size, view, &text,
+                            &error)) {
+      refuseTemplate(path, "cannot be read as a Word 97-2003 document: " + error);
+    }
+    takeReport(text, &report);
+    // The changes stand in the working copy itself, which is saved as it is.
+    report.changed = false;
+  } else if (isRtf(currentTemplate.bytes.buffer, currentTemplate.bytes.size)) {
+    if (!settings.quiet) pf("\nReading it by its text as an RTF document");
+    TextExpansion text;
+    expandRtfDocument(bytes, view, &document, &text);
+    takeReport(text, &report);
+  } else if (isHtml(currentTemplate.bytes.buffer, currentTemplate.bytes.size)) {
+    if (!settings.quiet) pf("\nReading it by its text as an HTML page");
+    TextExpansion text;
+    expandHtmlDocument(bytes, view, &document, &text);
+    takeReport(text, &report);
   } else {
     return false;
   }
