@@ -1,0 +1,97 @@
+// Tests of HTML templates through the text view: what the expanded page shows, read back with
+// the same reader, in both modes, and values written in the page's encoding.
+#include "document/html/html_expansion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/family_fixture.h"
+#include "document/html/html_document.h"
+#include "document/test_documents.h"
+#include "document/text/unicode.h"
+
+namespace {
+
+// The paragraphs of `html` that hold more than white space, as UTF-8 lines, objects as '^',
+// outer spaces dropped.
+std::vector<std::string> linesOf(const std::string& html) {
+  std::vector<std::string> lines;
+  readHtmlParagraphs(html, htmlEncoding(html), [&](const HtmlParagraph& paragraph) {
+    std::string line;
+    for (const HtmlCharacter& c : paragraph) appendUtf8(c.object ? U'^' : c.character, &line);
+    size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos) {
+      lines.push_back(line.substr(first, line.find_last_not_of(' ') + 1 - first));
+    }
+  });
+  return lines;
+}
+
+std::string expanded(const std::string& html, CatRecord* cat, bool compress) {
+  std::string document;
+  TextExpansion result;
+  expandHtmlDocument(html, {cat, compress, 0}, &document, &result);
+  EXPECT_TRUE(result.warnings.empty());
+  return result.changed ? document : html;
+}
+
+}  // namespace
+
+TEST(HtmlExpansion, ShowsEveryValueInPlace) {
+  Family family;
+  std::strcpy(family.kit.colour, "Br\xC3\xB6wn \xE2\x84\xA6 \xF0\x9F\x90\xB1");  // Bröwn Ω 🐱
+  std::strcpy(family.tom.colour, "Red {Lux} \\b0 & <White> \"it's\"");
+  std::strcpy(family.mia.colour, "Cr\xE8me");  // Windows-1252 in the data file
+  const std::string html = lynxvale_testing::testDocument("old_formats.html");
+  // Browsers collapse white space, so the padding of the first mode shows as one space.
+  std::vector<std::string> expected = {
+      "Certificate for Kit",
+      "Name: Kit",
+      "Sire: Grand Tom and dam: Mia",
+      "Born: Un\xC2\xB7kno\xC2\xB7wn Reg. None",
+      "Colour: Br\xC3\xB6wn \xE2\x84\xA6 \xF0\x9F\x90\xB1",
+      "Sire's colour: Red {Lux} \\b0 & <White> \"it's\"",
+      "Dam's colour: Cr\xC3\xA8me and her name again: Mia",
+      "Litter #5 of the year, #1 in show. Zo\xC3\xAB's kittens.",
+      "See the note1.",
+      "^ ^ Grandparents:",
+      "Grand Tom",
+      "Mia",
+      "Tab in a picture: Un kno.",
+      "1Grandsire: Unknown Sire",
+      "Footer: sire's colour Red {Lux} \\b0 & <White> \"it's\"",
+  };
+  for (bool compress : {false, true}) {
+    std::vector<std::string> lines = linesOf(expanded(html, &family.kit, compress));
+    std::vector<std::string> shown;
+    for (const std::string& line : lines) {
+      std::string squeezed;
+      for (char c : line) {
+        if (c != ' ' || squeezed.back() != ' ') squeezed.push_back(c);
+      }
+      shown.push_back(squeezed);
+    }
+    // A picture's last fill is a space before the full stop, gone in compress mode.
+    expected[12] = compress ? "Tab in a picture: Un kno." : "Tab in a picture: Un kno .";
+    EXPECT_EQ(shown, expected) << compress;
+  }
+}
+
+TEST(HtmlExpansion, WritesValuesInThePagesEncoding) {
+  Family family;
+  std::strcpy(family.kit.name, "Zo\xC3\xAB & <Co>");
+  static const struct {
+    const char* page;
+    const char* expected;
+  } cases[] = {
+      {"<!DOCTYPE html><meta charset=utf-8><p>#N        #</p>",
+       "<!DOCTYPE html><meta charset=utf-8><p>Zo\xC3\xAB &amp; &lt;Co&gt; </p>"},
+      {"<!DOCTYPE html><p><b>#</b>N        #</p>",
+       "<!DOCTYPE html><p><b>Zo&#235; &amp; &lt;Co&gt; </b></p>"},
+      {"<html><p title=\"#N#\">#N\n\t#</p>", "<html><p title=\"#N#\">Zo&#235;  </p>"},
+  };
+  for (const auto& each : cases) EXPECT_EQ(expanded(each.page, &family.kit, false), each.expected);
+}
