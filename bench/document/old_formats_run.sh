@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Times whole runs that expand generated templates of 64 MiB in the older formats, with a
+# placeholder about every kilobyte: an RTF document, an HTML page and a Word 97 document (its
+# text half in UTF-16 pieces, half in 8-bit ones), and reports each run's peak memory against
+# the template's size.
+#
+#   bench/document/old_formats_run.sh [program] [size in MiB] [runs]
+#
+# Defaults: build/lynxvale, 64 MiB, 3 runs; the median time is reported. The throughput of the
+# text view and write-back alone is measured by old_formats_bench
+# (build/bench/document/old_formats_bench).
+set -eu
+program=$(realpath "${1:-build/lynxvale}")
+size_mib=${2:-64}
+runs=${3:-3}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+cat >family.txt <<'DATA'
+CAT Tom, MALE, PREFIX Grand, DOB 12Mar1994, REG AB123, COLOUR Red {Lux} & <White>
+CAT Mia, FEMALE, PREFIX Mia & Co <II>
+CAT Kit, SIRE Tom, DAM Mia, MERITS 7
+DATA
+
+python3 - "$size_mib" <<'GEN'
+import struct, sys
+size = int(sys.argv[1]) << 20
+
+def repeated(head, paragraphs, tail):
+    parts, length, i = [head], len(head), 0
+    while length < size:
+        parts.append(paragraphs[i % len(paragraphs)])
+        length += len(parts[-1])
+        i += 1
+    parts.append(tail)
+    return ''.join(parts)
+
+style = ('\\pard\\plain \\s0\\rtlch\\af5\\afs24\\alang1081 \\ltrch\\lang2057\\langfe2052\\hich\\af3'
+         '\\loch\\nowidctlpar\\hyphpar0\\sb0\\sa0\\ltrpar\\cf0\\f3\\fs22\\lang2057\\kerning1\\dbch'
+         '\\af5\\langfe2052\\ql\\ltrpar')
+plain = ('Ordinary words of a pedigree certificate, without any placeholder at all, as a long '
+         'paragraph of text that a reader sees and that the scan reads through to its end, the '
+         'way a breeder writes about the lines of a cattery, the colours of the kittens and the '
+         'shows where the parents won their titles over the years.')
+rtf = repeated('{\\rtf1\\ansi\\deff3\\adeflang1025\n{\\fonttbl{\\f0\\froman Times New Roman;}}\n', [
+    style + '{\\loch\nSire: }{\\loch\\b\\loch\n#}{\\loch\nSN                      #}\n\\par ',
+    style + '{\\loch\n' + plain + '}\n\\par ',
+    style + '{\\loch\nBorn #SA|@@ @@@ @@@@# in the cattery of Zo\\u235\\\'eb, colour #SC'
+    '                         #}{\\loch\\i\\loch\n with the club.}{\\loch\n\\tab Reg.}\n\\par ',
+    style + '{\\loch\n' + plain + '}\n\\par '], '}')
+open('template.rtf', 'w').write(rtf)
+
+p = '<p style="line-height: 100%; margin-bottom: 0in">'
+html = repeated('<!DOCTYPE html>\n<html>\n<head>\n\t<meta http-equiv="content-type" content="text/'
+                'html; charset=utf-8"/>\n</head>\n<body lang="en-GB" link="#000080">\n', [
+    p + 'Sire: <b>#</b>SN          \n            #</p>\n',
+    p + plain[:90] + '\n' + plain[90:180] + '\n' + plain[180:] + '</p>\n',
+    p + 'Born #SA|@@ @@@ @@@@# in the cattery of Zo&euml;, colour #SC             \n'
+    '            # <i>registered</i>\nwith the club.<br/>Reg.</p>\n',
+    p + plain[:90] + '\n' + plain[90:180] + '\n' + plain[180:] + '</p>\n'], '</body>\n</html>\n')
+open('template.html', 'w').write(html)
+
+# A Word 97 document in a version 4 compound file (4096-byte sectors, so the FAT needs no
+# DIFAT): the FIB, then pieces of about 60,000 characters, UTF-16 and 8-bit in turn.
+text = ['Sire: #SN                      #\r', plain + '\r',
+        'Born #SA|@@ @@@ @@@@# in the cattery of Zo\u00eb, colour #SC                       #\tReg.\r',
+        plain + '\r']
+word = bytearray(1024)
+struct.pack_into('<HHxxxxxxH', word, 0, 0xA5EC, 0xC1, 0x0200)
+struct.pack_into('<H', word, 0x20, 14)
+struct.pack_into('<H', word, 0x3E, 22)
+struct.pack_into('<H', word, 0x98, 0x5D)
+cps, fcs, cp, i = [0], [], 0, 0
+while len(word) < size:
+    piece = ''
+    while len(piece) < 60000:
+        piece += text[i % 4]
+        i += 1
+    eight_bit = len(fcs) % 2 == 1
+    fcs.append(len(word) * 2 | 0x40000000 if eight_bit else len(word))
+    word += piece.encode('cp1252' if eight_bit else 'utf-16-le')
+    cp += len(piece)
+    cps.append(cp)
+plc = struct.pack('<%dI' % len(cps), *cps) + b''.join(struct.pack('<HIH', 0, fc, 0) for fc in fcs)
+table = bytearray(struct.pack('<BI', 2, len(plc)) + plc)
+struct.pack_into('<II', word, 0x1A2, 0, len(table))
+table += bytes(max(0, 4096 - len(table)))
+
+sector = 4096
+def sectors(data):
+    return (len(data) + sector - 1) // sector
+word_sectors, table_sectors = sectors(word), sectors(table)
+data_sectors = word_sectors + table_sectors + 1
+fat_sectors = (data_sectors + 1023) // 1024
+while (data_sectors + fat_sectors + 1023) // 1024 > fat_sectors:
+    fat_sectors += 1
+fat = []
+for start, count in ((0, word_sectors), (word_sectors, table_sectors)):
+    fat += [start + k + 1 for k in range(count - 1)] + [0xFFFFFFFE]
+fat += [0xFFFFFFFE] + [0xFFFFFFFD] * fat_sectors
+fat += [0xFFFFFFFF] * (fat_sectors * 1024 - len(fat))
+
+def entry(name, kind, child, right, start, length):
+    raw = name.encode('utf-16-le')
+    return (raw + bytes(64 - len(raw)) + struct.pack('<HBBIII', len(raw) + 2, kind, 1, 0xFFFFFFFF,
+            right, child) + bytes(36) + struct.pack('<IQ', start, length))
+directory = (entry('Root Entry', 5, 1, 0xFFFFFFFF, 0xFFFFFFFE, 0) +
+             entry('WordDocument', 2, 0xFFFFFFFF, 2, 0, len(word)) +
+             entry('1Table', 2, 0xFFFFFFFF, 0xFFFFFFFF, word_sectors, len(table)))
+directory += bytes(sector - len(directory))
+header = bytearray(sector)
+header[0:8] = bytes.fromhex('D0CF11E0A1B11AE1')
+struct.pack_into('<HHHHH', header, 0x18, 0x3E, 4, 0xFFFE, 12, 6)
+struct.pack_into('<IIIIIIIII', header, 0x28, 0, fat_sectors, data_sectors - 1, 0, 4096,
+                 0xFFFFFFFE, 0, 0xFFFFFFFE, 0)
+for k in range(109):
+    struct.pack_into('<I', header, 0x4C + 4 * k, data_sectors + k if k < fat_sectors else 0xFFFFFFFF)
+with open('template.doc', 'wb') as out:
+    out.write(header)
+    out.write(word + bytes(word_sectors * sector - len(word)))
+    out.write(table + bytes(table_sectors * sector - len(table)))
+    out.write(directory)
+    out.write(struct.pack('<%dI' % len(fat), *fat))
+GEN
+
+for format in rtf html doc; do
+  template=template.$format
+  bytes=$(stat -c %s "$template")
+  times=() peaks=()
+  for ((r = 0; r < runs; r++)); do
+    /usr/bin/time -f "%e %U %M" -o lynx.time "$program" q d family.txt c Kit o "out.$format" \
+      i "$template" >/dev/null
+    read -r seconds user peak_kib <lynx.time
+    times+=("$seconds/$user")
+    peaks+=("$peak_kib")
+    rm -f "out.$format"
+  done
+  python3 - "$format" "$bytes" "${times[*]}" "${peaks[*]}" <<'REPORT'
+import statistics, sys
+name, size = sys.argv[1], int(sys.argv[2])
+pairs = [tuple(map(float, t.split('/'))) for t in sys.argv[3].split()]
+peak = max(int(p) for p in sys.argv[4].split()) * 1024
+elapsed = statistics.median(p[0] for p in pairs)
+user = statistics.median(p[1] for p in pairs)
+print(f"{name:5} {size / (1 << 20):.1f} MiB: {elapsed:.2f} s elapsed, {user:.2f} s user (median), "
+      f"{size / 1e6 / elapsed:.0f} MB/s elapsed, {size / 1e6 / user:.0f} MB/s user; "
+      f"peak memory {peak / (1 << 20):.1f} MiB = {peak / size:.2f} x the template")
+REPORT
+done
