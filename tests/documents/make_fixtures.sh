@@ -2,9 +2,11 @@
 # Makes the document fixtures and the example certificates from the sources in sources/, each
 # saved by LibreOffice, so that they hold the markup a word processor writes: traps.fodt as a
 # Word document (.docx), an OpenDocument text (.odt) and a flat one (.fodt) beside this script;
-# certificate.fodt, laid out as examples/pedigree.html is, as examples/pedigree.docx and
-# examples/pedigree.odt. Run it from anywhere; it needs soffice (Debian package
-# libreoffice-writer-nogui).
+# old_formats.fodt as a Word 97-2003 document (.doc), an RTF document and an HTML page, and the
+# .doc again with 8-bit pieces as Word writes them, with a chain of sectors that loops and with
+# the FIB of Word 95; certificate.fodt, laid out as examples/pedigree.html is, as
+# examples/pedigree.docx, .odt and .doc. Run it from anywhere; it needs soffice (Debian package
+# libreoffice-writer-nogui) and python3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 profile=$(mktemp -d)
@@ -20,6 +22,13 @@ save() {
 for format in docx odt fodt; do
   save traps "$format" "$here/traps.$format"
 done
-for format in docx odt; do
+for format in doc rtf html; do
+  save old_formats "$format" "$here/old_formats.$format"
+done
+export PYTHONDONTWRITEBYTECODE=1
+python3 "$here/make_8bit_doc.py" "$here/old_formats.doc" "$here/old_formats_8bit.doc"
+python3 "$here/damage_doc.py" "$here/old_formats.doc" "$here/old_formats_looping.doc" loop
+python3 "$here/damage_doc.py" "$here/old_formats.doc" "$here/old_formats_word95.doc" word95
+for format in docx odt doc; do
   save certificate "$format" "$here/../../examples/pedigree.$format"
 done
