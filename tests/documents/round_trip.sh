@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# What a reader sees: expands the LibreOffice fixtures in every format, mode and a restriction,
+# What a reader sees: expands the LibreOffice fixtures in every format (.docx, .odt, .fodt,
+# .doc, RTF, HTML), mode and a restriction,
 # has LibreOffice turn each result into plain text (the body) and into PDF (the body with
 # headers, footers and text boxes, read back with pdftotext), and compares the lines with the
 # expected ones in expected/. Exit code 77 (skipped) when soffice or pdftotext is missing.
@@ -64,6 +65,59 @@ for result in "${results[@]}"; do
   pdftotext "$scratch/out/$name.pdf" "$scratch/out/$name.pdf.txt"
   if ! diff -u "$here/expected/$mode.pdf.txt" \
     <(lines "$scratch/out/$name.pdf.txt" | tr -d '\f' | tr -s ' ' | grep -v '^$') >"$scratch/diff"; then
+    echo "FAIL: $name: the PDF's text differs (expected, then shown):"
+    cat "$scratch/diff"
+    failed=1
+  fi
+done
+# Word 97-2003, RTF and HTML: old_formats saved by LibreOffice as a .doc (and with 8-bit pieces,
+# as Word writes them), as RTF and as HTML, for the family whose values hold RTF's and HTML's
+# specials. A .doc keeps its length, so p changes nothing there; a browser collapses the spaces
+# that keep a placeholder's room, so the page has lines of its own. Where a text box lands in a
+# PDF's text depends on the format, so those lines are compared sorted.
+old_results=()
+for mode in keep pack sire; do
+  case $mode in
+    keep) options=() ;;
+    pack) options=(p) ;;
+    sire) options=(r S) ;;
+  esac
+  for kind in doc doc8 rtf html; do
+    case $kind in
+      doc8) fixture=old_formats_8bit.doc ;;
+      *) fixture=old_formats.$kind ;;
+    esac
+    result="$scratch/old-$mode-$kind.${fixture##*.}"
+    if (cd "$scratch" && "$lynxvale" q "${options[@]}" d "$here/family_specials.txt" c Zo \
+      o "$result" i "$here/$fixture" >/dev/null); then
+      old_results+=("$result")
+    else
+      echo "FAIL: $mode $kind: lynxvale failed"
+      failed=1
+    fi
+  done
+done
+convert txt "${old_results[@]}"
+
+for result in "${old_results[@]}"; do
+  name=$(basename "${result%.*}")
+  kind=${name##*-}
+  mode=${name#old-}
+  mode=${mode%-*}
+  expected=old-$mode
+  [ "$kind" != rtf ] && [ "$kind" != html ] && [ "$mode" = pack ] && expected=old-keep
+  [ "$kind" = html ] && expected=$expected.html
+  if ! diff -u "$here/expected/$expected.txt" <(lines "$scratch/out/$name.txt") >"$scratch/diff"; then
+    echo "FAIL: $name: the text differs (expected, then shown):"
+    cat "$scratch/diff"
+    failed=1
+  fi
+  [ "$mode" = keep ] || continue
+  convert pdf "$result"
+  pdftotext "$scratch/out/$name.pdf" "$scratch/out/$name.pdf.txt"
+  if ! diff -u "$here/expected/$expected.pdf.txt" \
+    <(lines "$scratch/out/$name.pdf.txt" | tr -d '\f' | tr -s ' ' | grep -v '^$' | LC_ALL=C sort) \
+    >"$scratch/diff"; then
     echo "FAIL: $name: the PDF's text differs (expected, then shown):"
     cat "$scratch/diff"
     failed=1
