@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # What a reader sees: expands the LibreOffice fixtures in every format (.docx, .odt, .fodt,
-# .doc, RTF, HTML), mode and a restriction,
-# has LibreOffice turn each result into plain text (the body) and into PDF (the body with
-# headers, footers and text boxes, read back with pdftotext), and compares the lines with the
-# expected ones in expected/. Exit code 77 (skipped) when soffice or pdftotext is missing.
+# .doc, RTF, HTML), mode and a restriction, has LibreOffice turn each result into plain text
+# (the body) and into PDF (the body with headers, footers and text boxes, read back with
+# pdftotext), and compares the lines with the expected ones in expected/. Exit code 77 (skipped) when soffice or pdftotext is missing.
 set -u
 lynxvale=$1
 here=$(cd "$(dirname "$0")" && pwd)
