@@ -1,4 +1,4 @@
-// Test helpers for Word files: compound files built in memory with the layout a test needs
+// Test support for Word files: compound files built in memory with the layout a test needs
 // (scattered chains, small streams in the mini stream, a FAT long enough for DIFAT sectors), and
 // the Word text stream of given pieces, so that each kind of damage can be made on purpose.
 #ifndef LYNXVALE_DOCUMENT_DOC_TEST_SUPPORT_H_
