@@ -29,6 +29,8 @@ uint32_t get32(const unsigned char* at) {
 // Reads `length` bytes of `stream` at `offset` into `out`; false when the stream is too short.
 bool readAt(const CompoundStream& stream, const unsigned char* bytes, uint32_t offset,
             uint32_t length, std::vector<unsigned char>* out) {
+  // A damaged FIB may claim gigabytes: nothing is allocated for what the stream cannot hold.
+  if (offset > stream.size() || length > stream.size() - offset) return false;
   out->resize(length);
   return stream.read(bytes, offset, length, out->data());
 }
