@@ -369,7 +369,7 @@ class Reader {
     paragraph_.clear();
   }
   void add(char32_t character, uint32_t begin, uint32_t end, bool object = false) {
-    paragraph_.push_back({character, begin, end, object});
+    paragraph_.push_back({character, begin, end, object, false});
   }
   // Reads the reference at `at` (an '&'); returns false when it is none, which leaves the '&'
   // as text.
@@ -442,6 +442,7 @@ bool Reader::reference(uint32_t at) {
   const uint32_t size = page_.size_;
   uint32_t p = at + 1;
   char32_t character;
+  bool terminated = true;
   if (p < size && text[p] == '#') {
     ++p;
     bool hex = p < size && (text[p] | 0x20) == 'x';
@@ -458,7 +459,8 @@ bool Reader::reference(uint32_t at) {
       ++p;
     }
     if (p == digitsBegin) return false;
-    if (p < size && text[p] == ';') ++p;
+    terminated = p < size && text[p] == ';';
+    if (terminated) ++p;
     if (value >= 0x80 && value < 0xA0) {
       character = windows1252().characters[value];
     } else if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
@@ -479,6 +481,7 @@ bool Reader::reference(uint32_t at) {
     ++p;
   }
   add(character, at, p);
+  paragraph_.back().unterminated = !terminated;
   at_ = p;
   return true;
 }
@@ -506,6 +509,55 @@ void Reader::markup(uint32_t at) {
       if (role == Role::kSkipObject) add(kObjectCode, at, at_, true);
       if (!tag.selfClosing) at_ = page_.endTagOf(tag.name, at_);
       break;
+  }
+}
+
+// Whether the characters `before` and `after` stand side by side in the page.
+bool together(const HtmlCharacter& before, const HtmlCharacter& after) {
+  return before.end == after.begin;
+}
+
+// A text '<' or '&' written as one byte can begin markup with what follows it: once the
+// placeholder after it is replaced or gone, "<" and a value "Grand" would read as a tag, "&am"
+// and "p;" after a removed placeholder as a reference, "&#12" and a value "3" as another
+// character. Such a beginning is written as a reference instead, and a numeric reference
+// without its ';' gets one, so that nothing the placeholder leaves joins it.
+void keepMarkupApart(const HtmlParagraph& paragraph, uint32_t first, std::vector<Splice>* splices) {
+  if (first == 0 || !together(paragraph[first - 1], paragraph[first])) return;
+  const HtmlCharacter& previous = paragraph[first - 1];
+  auto oneByte = [](const HtmlCharacter& c) { return c.end - c.begin == 1; };
+  auto escape = [&](const HtmlCharacter& c) {
+    splices->push_back({c.begin, c.end, c.character == '<' ? "&lt;" : "&amp;"});
+  };
+  if (previous.unterminated) {
+    splices->push_back({previous.end, previous.end, ";"});
+    return;
+  }
+  if (previous.character == '<' || previous.character == '&') {
+    escape(previous);
+    return;
+  }
+  // "</" before a letter is an end tag; a '&' and letters or digits before more of them, a
+  // reference.
+  uint32_t at = first - 1;
+  if (previous.character == '/') {
+    if (at > 0 && together(paragraph[at - 1], previous) && oneByte(paragraph[at - 1]) &&
+        paragraph[at - 1].character == '<') {
+      escape(paragraph[at - 1]);
+    }
+    return;
+  }
+  for (int steps = 0; steps < 33 && at > 0; ++steps) {
+    const HtmlCharacter& c = paragraph[at];
+    bool alphanumeric =
+        c.character < 0x80 && (isAsciiLetter(static_cast<unsigned char>(c.character)) ||
+                               isDigit(static_cast<unsigned char>(c.character)));
+    if (!alphanumeric || !oneByte(c) || !together(paragraph[at - 1], c)) return;
+    --at;
+    if (paragraph[at].character == '&' && oneByte(paragraph[at])) {
+      escape(paragraph[at]);
+      return;
+    }
   }
 }
 
@@ -582,6 +634,7 @@ void appendHtmlText(std::u32string_view text, HtmlEncoding encoding, std::string
 
 void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last,
                    std::u32string_view text, HtmlEncoding encoding, std::vector<Splice>* splices) {
+  keepMarkupApart(paragraph, first, splices);
   for (uint32_t index = first; index <= last; ++index) {
     const HtmlCharacter& character = paragraph[index];
     // Characters that stand side by side go in one splice.

@@ -18,7 +18,8 @@ struct HtmlCharacter {
   char32_t character;  // white space of the source reads as a space
   uint32_t begin;      // the bytes it came from: a byte, a UTF-8 sequence, "&amp;", "\r\n" ...
   uint32_t end;
-  bool object;  // a line break, a picture, a form field: one character no placeholder takes
+  bool object;        // a line break, a picture, a form field: one character no placeholder takes
+  bool unterminated;  // a numeric reference written without its ';' ("&#233")
 };
 
 using HtmlParagraph = std::vector<HtmlCharacter>;

@@ -112,6 +112,13 @@ TEST(HtmlDocument, WritesReplacementsAsHtml) {
       {"<meta charset=utf-8><p>#N   #</p>", 0, 5, U"Zo\u00EB\U0001F431",
        "<meta charset=utf-8><p>Zo\xc3\xab\xf0\x9f\x90\xb1</p>"},
       {"<p>&#35;N\r\n&nbsp;#</p>", 0, 4, U"Ki", "<p>Ki</p>"},
+      // What stood before the placeholder must not join what replaces it into markup.
+      {"<p>a<#N  #b>", 2, 6, U"Grand", "<p>a&lt;Grandb>"},
+      {"<p></#N  #>", 2, 6, U"", "<p>&lt;/>"},
+      {"<p>&am#N  #p;", 3, 7, U"", "<p>&amp;amp;"},
+      {"<p>&#N  #", 1, 5, U"lt;", "<p>&amp;lt;"},
+      {"<p>&#12#N  #", 1, 5, U"3", "<p>&#12;3"},
+      {"<p>x #N  #", 2, 6, U"Kit", "<p>x Kit"},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(replaced(each.html, 0, each.first, each.last, each.text), each.expected) << each.html;
