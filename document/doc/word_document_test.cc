@@ -47,7 +47,9 @@ std::string paragraphsOf(CompoundImage& image,
       } else if (c.character < 0x80) {
         text.push_back(static_cast<char>(c.character));
       } else {
-        text += "{" + std::to_string(c.character) + "}";
+        text += '{';
+        text += std::to_string(c.character);
+        text += '}';
       }
     }
     text += "\n";

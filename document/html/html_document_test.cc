@@ -19,7 +19,9 @@ std::string shown(const std::string& html) {
       } else if (c.character < 0x80) {
         text += static_cast<char>(c.character);
       } else {
-        text += "{" + std::to_string(c.character) + "}";
+        text += '{';
+        text += std::to_string(c.character);
+        text += '}';
       }
     }
     text += '|';
@@ -155,9 +157,15 @@ TEST(HtmlDocument, ReadsWhatLibreOfficeWrote) {
   readHtmlParagraphs(html, htmlEncoding(html), [&](const HtmlParagraph& paragraph) {
     std::string text;
     for (const HtmlCharacter& c : paragraph) {
-      text += c.object             ? "^"
-              : c.character < 0x80 ? std::string(1, static_cast<char>(c.character))
-                                   : "{" + std::to_string(c.character) + "}";
+      if (c.object) {
+        text += '^';
+      } else if (c.character < 0x80) {
+        text += static_cast<char>(c.character);
+      } else {
+        text += '{';
+        text += std::to_string(c.character);
+        text += '}';
+      }
     }
     if (text.find('#') != std::string::npos) withHash += text + "|";
   });

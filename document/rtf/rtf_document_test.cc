@@ -19,7 +19,9 @@ std::string shown(const std::string& rtf) {
       } else if (c.character < 0x80) {
         text += static_cast<char>(c.character);
       } else {
-        text += "{" + std::to_string(c.character) + "}";
+        text += '{';
+        text += std::to_string(c.character);
+        text += '}';
       }
     }
     text += '|';
