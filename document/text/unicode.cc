@@ -1,14 +1,9 @@
 // UTF-8 and Windows-1252 decoding for values and markup.
 #include "document/text/unicode.h"
 
-namespace {
+#include "document/core/code_page.h"
 
-// Windows-1252's bytes 0x80 to 0x9F; the unassigned ones keep their own number.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -77,10 +72,9 @@ std::u32string decodeValue(const char* value) {
     if (taken == 0) {
       // One malformed sequence means the data file was written in the older code page.
       characters.clear();
-      for (size_t each = 0; each < length; ++each) {
-        unsigned char byte = bytes[each];
-        characters.push_back(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte);
-      }
+      const CodePage& older = windows1252();
+      for (size_t each = 0; each < length; ++each)
+        characters.push_back(older.characters[bytes[each]]);
       return characters;
     }
     characters.push_back(character);
