@@ -37,13 +37,6 @@ WorkingCopy currentTemplate;
   errorExit(kExitFatal);
 }
 
-// Adds what the expansion of a document's text found to the report of the run.
-void takeReport(const TextExpansion& text, DocumentReport* report) {
-  report->warnings.insert(report->warnings.end(), text.warnings.begin(), text.warnings.end());
-  report->missingCat = text.missingCat;
-  report->changed = text.changed;
-}
-
 // Expands a template that is a word-processor document by its text and saves it, setting
 // `saved` to whether the document was written. Returns false, having done nothing, when the
 // template is none of the formats read by their text.
@@ -89,24 +82,18 @@ bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& s
     if (settings.compress) {
       report.warnings.push_back("p is ignored for a Word 97-2003 document, which keeps its length");
     }
-    TextExpansion text;
-    if (!expandWordDocument(currentTemplate.bytes.buffer, currentTemplate.bytes.size, view, &text,
+    if (!expandWordDocument(currentTemplate.bytes.buffer, currentTemplate.bytes.size, view, &report,
                             &error)) {
       refuseTemplate(path, "cannot be read as a Word 97-2003 document: " + error);
     }
-    takeReport(text, &report);
     // The changes stand in the working copy itself, which is saved as it is.
     report.changed = false;
   } else if (isRtf(currentTemplate.bytes.buffer, currentTemplate.bytes.size)) {
     if (!settings.quiet) pf("\nReading it by its text as an RTF document");
-    TextExpansion text;
-    expandRtfDocument(bytes, view, &document, &text);
-    takeReport(text, &report);
+    expandRtfDocument(bytes, view, &document, &report);
   } else if (isHtml(currentTemplate.bytes.buffer, currentTemplate.bytes.size)) {
     if (!settings.quiet) pf("\nReading it by its text as an HTML page");
-    TextExpansion text;
-    expandHtmlDocument(bytes, view, &document, &text);
-    takeReport(text, &report);
+    expandHtmlDocument(bytes, view, &document, &report);
   } else {
     return false;
   }

@@ -8,17 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "document/text/paragraph_scan.h"
 #include "document/text/text_view.h"
 #include "document/zip/zip_archive.h"
 
 enum class OfficeZipKind { kOther, kDocx, kOdt };
 
 // What an expansion of a document found, for the messages of the run.
-struct DocumentReport {
-  std::vector<std::string> warnings;  // whole sentences
-  bool missingCat = false;            // a placeholder needed a cat and none was selected
-  bool changed = false;               // some part got new bytes
-  bool signatureBroken = false;       // the document is signed and a part changed
+// What an expansion of a document found, for the messages of the run: what every document
+// reports, and for an archive whether a signature was broken.
+struct DocumentReport : TextExpansion {
+  bool signatureBroken = false;  // the document is signed and a part changed
 };
 
 class OfficeZip {
