@@ -138,3 +138,19 @@ TEST(DocxPart, RefusesPartsItCannotRead) {
     EXPECT_EQ(each.error, error) << each.part;
   }
 }
+
+TEST(DocxPart, APlaceholderAcrossTheReadersPiecesIsFound) {
+  // The reader hands the part over a megabyte at a time; wherever a piece ends, inside a tag,
+  // a reference or a placeholder, the bytes around it come out the same.
+  const std::string placeholder =
+      "<w:r><w:t>Sire: #S</w:t></w:r><w:r><w:t xml:space=\"preserve\">N &#32; #</w:t></w:r>";
+  const std::string filled =
+      "<w:r><w:t xml:space=\"preserve\">Sire: Grand  </w:t></w:r>"
+      "<w:r><w:t xml:space=\"preserve\"></w:t></w:r>";
+  for (size_t shift = 0; shift < placeholder.size(); shift += 7) {
+    size_t before = (size_t{1} << 20) - kOpen.size() - shift;
+    std::string padding = "<w:r><w:t>" + std::string(before - 22, 'x') + "</w:t></w:r>";
+    Outcome outcome = expandParagraphXml(padding + placeholder);
+    EXPECT_EQ(outcome.paragraph, padding + filled) << "shift " << shift;
+  }
+}

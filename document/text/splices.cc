@@ -1,7 +1,26 @@
 // Applying byte edits in one pass over the original.
 #include "document/text/splices.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// A large result is written once from end to end: in huge pages it takes a fault every 2 MiB
+// instead of every 4 KiB, which is a good part of the whole expansion's time. Where the kernel
+// does not offer them, the advice is refused and nothing else changes.
+void adviseHugePages(std::string& result) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (result.capacity() < 2 * kHugePage) return;
+  auto begin = reinterpret_cast<uintptr_t>(result.data());
+  uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  uintptr_t last = (begin + result.capacity()) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 std::string applySplices(std::string_view original, std::vector<Splice>& splices) {
   auto before = [](const Splice& a, const Splice& b) {
@@ -15,6 +34,7 @@ std::string applySplices(std::string_view original, std::vector<Splice>& splices
   for (const Splice& splice : splices) grown += splice.bytes.size();
   std::string result;
   result.reserve(original.size() + grown);
+  adviseHugePages(result);
   size_t copied = 0;
   for (const Splice& splice : splices) {
     if (splice.begin < copied) continue;

@@ -191,8 +191,10 @@ bool readXml(std::string_view part, XmlHandler& handler, std::string* error) {
   XML_SetXmlDeclHandler(parser, onDeclaration);
   XML_SetEntityDeclHandler(parser, onEntityDeclaration);
 
-  // expat takes an int length; a part beyond that is read in pieces.
-  constexpr size_t kPiece = size_t{1} << 30;
+  // expat copies what it is given into a buffer of its own: in pieces of a megabyte that buffer
+  // stays small and is used again, where a whole part would cost a fresh copy of its size and a
+  // page fault every 4 KiB of it. Byte offsets still count from the start of the part.
+  constexpr size_t kPiece = size_t{1} << 20;
   bool good = true;
   size_t at = 0;
   do {
