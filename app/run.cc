@@ -137,7 +137,7 @@ void selectCat(const char* name) {
     pf("\n");
     errorExit(kExitFatal);
   }
-  if (!quietMode) pf("\nWorking with %s", catDatabase.selectedCat->name);
+  if (!quietMode) pf("\nWorking with %s", catDatabase.selectedCat->name());
 }
 
 void setOutputName(const char* name) {

@@ -3,36 +3,36 @@
 #ifndef LYNXVALE_DOCUMENT_FAMILY_FIXTURE_H_
 #define LYNXVALE_DOCUMENT_FAMILY_FIXTURE_H_
 
-#include <cstring>
-
 #include "pedigree/database.h"
 
 struct Family {
   CatRecord kit, tom, mia;
 
-  // Starts a fresh database, whose sentinels are the parents nobody knows.
+  // Starts a fresh database, whose sentinels are the parents nobody knows. The three records
+  // stand outside it but keep their texts in its store, so the family lives no longer than
+  // this database.
   Family() {
     initDatabase();
     for (CatRecord* cat : {&kit, &tom, &mia}) {
       cat->sire = catDatabase.UnknownSire;
       cat->dam = catDatabase.UnknownDam;
-      std::strcpy(cat->dateOfBirth, "Unknown");
-      std::strcpy(cat->breed, "NA");
-      std::strcpy(cat->registration, "None");
+      cat->setDateOfBirth("Unknown");
+      cat->setBreed("NA");
+      cat->setRegistration("None");
     }
-    std::strcpy(kit.name, "Kit");
+    kit.setName("Kit");
     kit.sire = &tom;
     kit.dam = &mia;
-    std::strcpy(tom.name, "Tom");
-    std::strcpy(tom.prefix, "Grand");
+    tom.setName("Tom");
+    tom.setPrefix("Grand");
     tom.sex = kCertain;
     tom.merits = 3;
-    std::strcpy(tom.dateOfBirth, "12Mar94");
-    std::strcpy(tom.registration, "AB123");
-    std::strcpy(mia.name, "Mia");
+    tom.setDateOfBirth("12Mar94");
+    tom.setRegistration("AB123");
+    mia.setName("Mia");
     mia.sex = 0;
     mia.merits = -2;
-    mia.dateOfBirth[0] = '\0';
+    mia.setDateOfBirth("");
   }
 };
 

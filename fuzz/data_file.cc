@@ -24,9 +24,9 @@ void removeDataFile() {
   rmdir(folder.c_str());
 }
 
-template <size_t capacity>
-void requireTerminated(const char (&field)[capacity]) {
-  if (strnlen(field, capacity) == capacity) std::abort();
+// A text of a record is terminated within its field's capacity.
+void requireTerminated(const char* text, size_t capacity) {
+  if (strnlen(text, capacity) == capacity) std::abort();
 }
 
 void checkDatabase() {
@@ -37,21 +37,21 @@ void checkDatabase() {
   if (!records.contains(catDatabase.UnknownSire) || !records.contains(catDatabase.UnknownDam)) {
     std::abort();
   }
-  if (std::strcmp(catDatabase.UnknownSire->name, "Unknown Sire") != 0 ||
-      std::strcmp(catDatabase.UnknownDam->name, "Unknown Dam") != 0) {
+  if (std::strcmp(catDatabase.UnknownSire->name(), "Unknown Sire") != 0 ||
+      std::strcmp(catDatabase.UnknownDam->name(), "Unknown Dam") != 0) {
     std::abort();
   }
   for (const CatRecord* cat : records) {
     if (!records.contains(cat->sire) || !records.contains(cat->dam)) std::abort();
-    requireTerminated(cat->dateOfBirth);
-    requireTerminated(cat->breed);
-    requireTerminated(cat->name);
-    requireTerminated(cat->colour);
-    requireTerminated(cat->prefix);
-    requireTerminated(cat->registration);
-    requireTerminated(cat->website);
-    requireTerminated(cat->image);
-    if (findCat(cat->name) == nullptr) std::abort();
+    requireTerminated(cat->dateOfBirth(), kDateOfBirthCapacity);
+    requireTerminated(cat->breed(), kBreedCapacity);
+    requireTerminated(cat->name(), kNameCapacity);
+    requireTerminated(cat->colour(), kColourCapacity);
+    requireTerminated(cat->prefix(), kPrefixCapacity);
+    requireTerminated(cat->registration(), kRegistrationCapacity);
+    requireTerminated(cat->website(), kWebsiteCapacity);
+    requireTerminated(cat->image(), kImageCapacity);
+    if (findCat(cat->name()) == nullptr) std::abort();
   }
 }
 

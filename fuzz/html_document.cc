@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* made = new Family;
     // Values that need every escape: references, markup, quotes, letters beyond ASCII; none
     // holds a '#', which would pair with a '#' left in the page.
-    std::strcpy(made->tom.colour, "Red {Lux} \\b0 & <White> Zo\xC3\xAB \xF0\x9F\x90\xB1");
-    std::strcpy(made->kit.name, "K&amp;t &eacute; <b>\"it's\"");
+    made->tom.setColour("Red {Lux} \\b0 & <White> Zo\xC3\xAB \xF0\x9F\x90\xB1");
+    made->kit.setName("K&amp;t &eacute; <b>\"it's\"");
     return made;
   }();
   ViewSettings settings{(data[0] & 2) != 0 ? nullptr : &family->kit, (data[0] & 1) != 0,

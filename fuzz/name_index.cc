@@ -14,11 +14,11 @@ namespace {
 // The lookup as the list defines it: newest first, the text (cut to the name field) a folded
 // beginning of the name.
 CatRecord* walkFind(const char* text) {
-  constexpr size_t kLongest = sizeof CatRecord::name - 1;
+  constexpr size_t kLongest = kNameCapacity - 1;
   for (CatRecord* cat = catDatabase.head; cat != nullptr; cat = cat->next) {
     size_t at = 0;
     while (at < kLongest && text[at] != '\0' &&
-           foldNameChar(text[at]) == foldNameChar(cat->name[at])) {
+           foldNameChar(text[at]) == foldNameChar(cat->name()[at])) {
       ++at;
     }
     if (at == kLongest || text[at] == '\0') return cat;
@@ -90,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
   }
-  for (CatRecord* cat : cats) requireSameAsTheWalk(cat->name);
+  for (CatRecord* cat : cats) requireSameAsTheWalk(cat->name());
   return 0;
 }

@@ -27,10 +27,10 @@ struct Reference {
 Family* family() {
   static Family* kin = [] {
     auto* made = new Family;
-    std::strcpy(made->mia.colour, "Seal #SN# |@?| Lynx");
-    std::memset(made->tom.website, 'w', sizeof made->tom.website - 1);
-    std::strcpy(made->kit.prefix, std::string(127, 'P').c_str());
-    std::strcpy(made->kit.name, std::string(127, 'K').c_str());
+    made->mia.setColour("Seal #SN# |@?| Lynx");
+    made->tom.setWebsite(std::string(kWebsiteCapacity - 1, 'w').c_str());
+    made->kit.setPrefix(std::string(kPrefixCapacity - 1, 'P').c_str());
+    made->kit.setName(std::string(kNameCapacity - 1, 'K').c_str());
     made->kit.merits = INT32_MIN;
     made->mia.sire = &made->tom;  // Kit's dam is Tom's daughter
     return made;
@@ -42,13 +42,13 @@ Family* family() {
 bool selectorValue(char letter, const CatRecord* cat, std::string* value) {
   switch (letter) {
     case 'A':
-      *value = cat->dateOfBirth;
+      *value = cat->dateOfBirth();
       return true;
     case 'B':
-      *value = cat->breed;
+      *value = cat->breed();
       return true;
     case 'C':
-      *value = cat->colour;
+      *value = cat->colour();
       return true;
     case 'F':
       // The coefficients of inbreeding of the family above, worked out by hand; the unknown
@@ -63,19 +63,19 @@ bool selectorValue(char letter, const CatRecord* cat, std::string* value) {
       *value = cat->sex == kCertain ? "Male" : "Female";
       return true;
     case 'I':
-      *value = cat->image;
+      *value = cat->image();
       return true;
     case 'M':
       *value = std::to_string(cat->merits);
       return true;
     case 'N':
-      *value = std::string(cat->prefix) + (cat->prefix[0] != '\0' ? " " : "") + cat->name;
+      *value = std::string(cat->prefix()) + (cat->prefix()[0] != '\0' ? " " : "") + cat->name();
       return true;
     case 'R':
-      *value = cat->registration;
+      *value = cat->registration();
       return true;
     case 'W':
-      *value = cat->website;
+      *value = cat->website();
       return true;
   }
   return false;

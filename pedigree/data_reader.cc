@@ -117,33 +117,33 @@ class Reader {
     if (value == nullptr) return;
     switch (keyword) {
       case kBreed:
-        storeText(cat.breed, value);
-        if (cat.colour[0] == '\0') {
-          int code = lookupWord(cat.breed, kBreedCodes);
-          if (code >= 0) storeText(cat.colour, kBreedColours[code]);
+        cat.setBreed(value);
+        if (cat.colour()[0] == '\0') {
+          int code = lookupWord(cat.breed(), kBreedCodes);
+          if (code >= 0) cat.setColour(kBreedColours[code]);
         }
         return;
       case kColour:
-        storeText(cat.colour, value);
+        cat.setColour(value);
         return;
       case kPrefix:
-        storeText(cat.prefix, value);
+        cat.setPrefix(value);
         return;
       case kReg:
       case kRef:
-        storeText(cat.registration, value);
+        cat.setRegistration(value);
         return;
       case kDob:
-        storeText(cat.dateOfBirth, value);
+        cat.setDateOfBirth(value);
         return;
       case kMerits:
         cat.merits = readMerits(value);
         return;
       case kWebsite:
-        storeText(cat.website, value);
+        cat.setWebsite(value);
         return;
       case kImage:
-        storeText(cat.image, value);
+        cat.setImage(value);
         return;
     }
   }
@@ -192,7 +192,7 @@ class Reader {
       if (!quiet_) {
         pf("\n");
         pf(isSire ? "Unrecognised Sire (%s) for %s" : "Unrecognised Dam (%s) for %s", value,
-           cat.name);
+           cat.name());
         pf("\n");
       }
       parent.cat = isSire ? catDatabase.UnknownSire : catDatabase.UnknownDam;
@@ -202,7 +202,7 @@ class Reader {
     if (parent.sex != (isSire ? kCertain : 0)) {
       pf("\n");
       pf(isSire ? "\nSire (%s) for %s has wrong sex" : "\nDam (%s) for %s has wrong sex", statement,
-         cat.name);
+         cat.name());
       pf("\n");
     }
   }
@@ -211,7 +211,7 @@ class Reader {
     if (previous_ == nullptr) return;
     cat.dam = previous_->dam;
     cat.sire = previous_->sire;
-    std::memcpy(cat.dateOfBirth, previous_->dateOfBirth, sizeof cat.dateOfBirth);
+    cat.setDateOfBirth(previous_->dateOfBirth());
   }
 
   bool quiet_;

@@ -161,14 +161,14 @@ TEST(ReadPedigreeFile, ValuesAreCutToTheirFields) {
   readData(data);
   CatRecord* cat = findCat(std::string(127, 'n').c_str());
   ASSERT_NE(cat, nullptr);
-  EXPECT_EQ(std::string(cat->name), std::string(127, 'n'));
-  EXPECT_EQ(std::string(cat->registration), std::string(23, 'r'));
-  EXPECT_EQ(std::string(cat->breed), std::string(29, 'b'));
-  EXPECT_EQ(std::string(cat->dateOfBirth), std::string(19, 'd'));
-  EXPECT_STREQ(cat->website, "w");
+  EXPECT_EQ(std::string(cat->name()), std::string(127, 'n'));
+  EXPECT_EQ(std::string(cat->registration()), std::string(23, 'r'));
+  EXPECT_EQ(std::string(cat->breed()), std::string(29, 'b'));
+  EXPECT_EQ(std::string(cat->dateOfBirth()), std::string(19, 'd'));
+  EXPECT_STREQ(cat->website(), "w");
   CatRecord* tom = findCat("Tom");
   ASSERT_NE(tom, nullptr);
-  EXPECT_STREQ(tom->name, "Tom ");
+  EXPECT_STREQ(tom->name(), "Tom ");
   EXPECT_EQ(tom->sex, kCertain);
 }
 
@@ -176,10 +176,10 @@ TEST(ReadPedigreeFile, DeclarationNeverTakesOverAnUnknownParent) {
   for (const char* name : {"U", "unknown_d", "Unknown Sire", "Unknown Dam"}) {
     EXPECT_EQ(readData(std::string("CAT ") + name + ", MALE\nCAT Kit"), "") << name;
     CatRecord* declared = catDatabase.head->next;
-    EXPECT_STREQ(declared->name, name);
+    EXPECT_STREQ(declared->name(), name);
     EXPECT_EQ(declared->sex, kCertain) << name;
-    EXPECT_STREQ(catDatabase.UnknownSire->name, "Unknown Sire") << name;
-    EXPECT_STREQ(catDatabase.UnknownDam->name, "Unknown Dam") << name;
+    EXPECT_STREQ(catDatabase.UnknownSire->name(), "Unknown Sire") << name;
+    EXPECT_STREQ(catDatabase.UnknownDam->name(), "Unknown Dam") << name;
     EXPECT_EQ(catDatabase.UnknownDam->sex, 0) << name;
     // Lookups keep their rules: the new cat is the newest of that name.
     EXPECT_EQ(findCat(name), declared) << name;
@@ -197,7 +197,7 @@ TEST(ReadPedigreeFile, LongNameFindsTheCatItDeclared) {
   CatRecord* sire = findCat(name.c_str());
   ASSERT_NE(sire, nullptr);
   EXPECT_EQ(findCat("Kit")->sire, sire);
-  EXPECT_STREQ(sire->dateOfBirth, "2001");
+  EXPECT_STREQ(sire->dateOfBirth(), "2001");
 }
 
 TEST(ReadPedigreeFile, Merits) {

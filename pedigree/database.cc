@@ -3,16 +3,13 @@
 #include "pedigree/database.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 #include "myio/chars.h"
 #include "myio/fatal_exit.h"
 #include "myio/keyboard.h"
 #include "myio/output.h"
+#include "pedigree/arena.h"
 #include "pedigree/name_index.h"
 
 CatDatabase catDatabase;
@@ -25,39 +22,37 @@ const char* const kBreedColours[] = {
 
 namespace {
 
-// A record with what the index needs to find it again when its name changes.
-struct CatEntry {
-  CatRecord record;  // first, so a record of the database is also its entry
+// A record of the database with what the index needs to find it again when its name changes.
+struct CatEntry : CatRecord {
   NameIndexEntry* indexEntry = nullptr;
   uint32_t age = 0;
 };
-static_assert(std::is_standard_layout_v<CatEntry>);
 
-CatEntry* entryOf(CatRecord* cat) { return reinterpret_cast<CatEntry*>(cat); }
+CatEntry* entryOf(CatRecord* cat) { return static_cast<CatEntry*>(cat); }
 
-constexpr size_t kEntriesPerChunk = 4096;
-
-// Every record lives in one of these chunks until the database is started afresh.
+// Every record and text lives here until the database is started afresh.
 struct CatStore {
-  std::vector<std::unique_ptr<CatEntry[]>> chunks;
-  size_t usedInChunk = kEntriesPerChunk;
+  Arena records;
+  Arena texts;
   uint32_t nextAge = 0;
   NameIndex names;
 };
 CatStore store;
 
-bool sameFolded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (foldNameChar(*a) != foldNameChar(*b)) return false;
-    if (*a == '\0') return true;
+// Whether `text`, cut to a name's field, folds to the same as `name`.
+bool sameFoldedName(const char* text, const char* name) {
+  for (size_t at = 0;; ++at) {
+    char c = at < kNameCapacity - 1 ? text[at] : '\0';
+    if (foldNameChar(c) != foldNameChar(name[at])) return false;
+    if (c == '\0') return true;
   }
 }
 
 }  // namespace
 
 void initDatabase() {
-  store.chunks.clear();
-  store.usedInChunk = kEntriesPerChunk;
+  store.records.clear();
+  store.texts.clear();
   store.nextAge = 0;
   store.names.clear();
   catDatabase = CatDatabase{};
@@ -70,7 +65,7 @@ void initDatabase() {
     sentinel->sire = sire;
     sentinel->dam = dam;
     sentinel->merits = 0;
-    storeText(sentinel->registration, "------");
+    sentinel->registration_ = "------";
   }
   setCatSex(sire, kCertain);
   setCatSex(dam, 0);
@@ -88,27 +83,23 @@ namespace {
 
 // A record at the head of the list, not yet in the name index.
 CatEntry* allocateEntry() {
-  if (store.usedInChunk == kEntriesPerChunk) {
-    std::unique_ptr<CatEntry[]> chunk(new (std::nothrow) CatEntry[kEntriesPerChunk]);
-    if (chunk == nullptr) endWithoutStorage();
-    try {
-      store.chunks.push_back(std::move(chunk));
-    } catch (const std::bad_alloc&) {
-      endWithoutStorage();
-    }
-    store.usedInChunk = 0;
+  void* place;
+  try {
+    place = store.records.allocate(sizeof(CatEntry), alignof(CatEntry));
+  } catch (const std::bad_alloc&) {
+    endWithoutStorage();
   }
-  CatEntry* entry = &store.chunks.back()[store.usedInChunk++];
+  auto* entry = new (place) CatEntry;
   entry->age = store.nextAge++;
-  entry->record.next = catDatabase.head;
-  catDatabase.head = &entry->record;
+  entry->next = catDatabase.head;
+  catDatabase.head = entry;
   return entry;
 }
 
 // Puts the entry's record into the name index under its name as it stands.
 void addToIndex(CatEntry* entry) {
   try {
-    entry->indexEntry = store.names.insert(&entry->record, entry->age);
+    entry->indexEntry = store.names.insert(entry, entry->age);
   } catch (const std::bad_alloc&) {
     endWithoutStorage();
   }
@@ -119,23 +110,23 @@ void addToIndex(CatEntry* entry) {
 CatRecord* allocateCat() {
   CatEntry* entry = allocateEntry();
   addToIndex(entry);
-  return &entry->record;
+  return entry;
 }
 
 CatRecord* newCat() { return newCatNamed("Unnamed"); }
 
 CatRecord* newCatNamed(const char* name) {
   CatEntry* entry = allocateEntry();
-  CatRecord* cat = &entry->record;
+  CatRecord* cat = entry;
   cat->sire = catDatabase.UnknownSire;
   cat->dam = catDatabase.UnknownDam;
   // The record is not in the index yet, which takes the sex from it.
   cat->sex = kNotStated;
   cat->merits = 0;
-  storeText(cat->dateOfBirth, "Unknown");
-  storeText(cat->breed, "NA");
-  storeText(cat->registration, "None");
-  storeText(cat->name, name);
+  cat->dateOfBirth_ = "Unknown";
+  cat->breed_ = "NA";
+  cat->registration_ = "None";
+  cat->setName(name);
   addToIndex(entry);
   return cat;
 }
@@ -145,8 +136,10 @@ CatRecord* findCat(const char* text) { return findCatWithSex(text).cat; }
 FoundCat findCatWithSex(const char* text) {
   if (text == nullptr) return {};
   // Stored names are cut to their field, so the same long name must be cut alike to find them.
-  char cut[sizeof CatRecord::name];
-  storeText(cut, text);
+  char cut[kNameCapacity];
+  size_t length = strnlen(text, kNameCapacity - 1);
+  std::memcpy(cut, text, length);
+  cut[length] = '\0';
   return store.names.findNewest(cut);
 }
 
@@ -156,26 +149,39 @@ void setCatSex(CatRecord* cat, Probability sex) {
 }
 
 void renameCat(CatRecord* cat, const char* name) {
-  CatEntry* entry = entryOf(cat);
-  char cut[sizeof cat->name];
-  storeText(cut, name);
-  if (sameFolded(cut, cat->name)) {
-    std::memcpy(cat->name, cut, sizeof cut);
+  if (sameFoldedName(name, cat->name())) {
+    cat->setName(name);
     return;
   }
+  CatEntry* entry = entryOf(cat);
+  // The index finds the entry by the name it was put in under.
   store.names.erase(entry->indexEntry);
-  std::memcpy(cat->name, cut, sizeof cut);
+  cat->setName(name);
   addToIndex(entry);
 }
 
+const char* keepText(const char* text, size_t capacity) {
+  size_t length = strnlen(text, capacity - 1);
+  if (length == 0) return "";
+  char* kept;
+  try {
+    kept = static_cast<char*>(store.texts.allocate(length + 1, 1));
+  } catch (const std::bad_alloc&) {
+    endWithoutStorage();
+  }
+  std::memcpy(kept, text, length);
+  kept[length] = '\0';
+  return kept;
+}
+
 void showCat(const CatRecord* cat) {
-  pf("\n\nCat %s %s (%s)", cat->prefix, cat->name, cat->registration);
-  pf("\nBreed %s Colour: %s", cat->breed, cat->colour);
+  pf("\n\nCat %s %s (%s)", cat->prefix(), cat->name(), cat->registration());
+  pf("\nBreed %s Colour: %s", cat->breed(), cat->colour());
   if (cat->sex == 0) pf("\nFemale");
   if (cat->sex == kCertain) pf("\nMale");
-  pf("\nSire: %s", cat->sire->name);
-  pf("\nDam:  %s", cat->dam->name);
-  pf("\nDOB:  %s", cat->dateOfBirth);
+  pf("\nSire: %s", cat->sire->name());
+  pf("\nDam:  %s", cat->dam->name());
+  pf("\nDOB:  %s", cat->dateOfBirth());
 }
 
 Probability multiplyProbability(Probability a, Probability b) {

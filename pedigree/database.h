@@ -12,20 +12,66 @@ using Probability = int32_t;
 constexpr Probability kCertain = 0x4000;
 constexpr Probability kNotStated = -1;
 
+// The capacity of each text field of a record, counting the terminator: a field holds one
+// character fewer, and a longer text is cut to that.
+constexpr size_t kDateOfBirthCapacity = 20;
+constexpr size_t kBreedCapacity = 30;
+constexpr size_t kNameCapacity = 128;
+constexpr size_t kColourCapacity = 128;
+constexpr size_t kPrefixCapacity = 128;
+constexpr size_t kRegistrationCapacity = 24;
+constexpr size_t kWebsiteCapacity = 128;
+constexpr size_t kImageCapacity = 128;
+
+// Keeps a copy of `text`, cut to `capacity` - 1 characters and terminated, in the database's
+// store of texts, and gives it. Texts there never change and live until the database is
+// started afresh. Running out of memory ends the run as a record that cannot be allocated does.
+const char* keepText(const char* text, size_t capacity);
+
+// One cat, or one of the two sentinels. The links and numbers are plain fields. Each text is
+// read as a terminated text of at most its field's capacity less one characters; a setter
+// keeps a cut copy of what it is given (`keepText`), so a text once read stays valid and
+// unchanged until the database is started afresh, also when the record gets another.
 struct CatRecord {
   CatRecord* sire = nullptr;
   CatRecord* dam = nullptr;
   CatRecord* next = nullptr;  // the next older record
   Probability sex = kNotStated;
   int32_t merits = 0;
-  char dateOfBirth[20] = {};
-  char breed[30] = {};
-  char name[128] = {};
-  char colour[128] = {};
-  char prefix[128] = {};
-  char registration[24] = {};
-  char website[128] = {};
-  char image[128] = {};
+
+  const char* dateOfBirth() const { return dateOfBirth_; }
+  const char* breed() const { return breed_; }
+  const char* name() const { return name_; }
+  const char* colour() const { return colour_; }
+  const char* prefix() const { return prefix_; }
+  const char* registration() const { return registration_; }
+  const char* website() const { return website_; }
+  const char* image() const { return image_; }
+
+  void setDateOfBirth(const char* text) { dateOfBirth_ = keepText(text, kDateOfBirthCapacity); }
+  void setBreed(const char* text) { breed_ = keepText(text, kBreedCapacity); }
+  void setColour(const char* text) { colour_ = keepText(text, kColourCapacity); }
+  void setPrefix(const char* text) { prefix_ = keepText(text, kPrefixCapacity); }
+  void setRegistration(const char* text) { registration_ = keepText(text, kRegistrationCapacity); }
+  void setWebsite(const char* text) { website_ = keepText(text, kWebsiteCapacity); }
+  void setImage(const char* text) { image_ = keepText(text, kImageCapacity); }
+  // REQUIRES: the record is not in the database, whose lookups would not follow the change;
+  // `renameCat` renames a record of the database.
+  void setName(const char* text) { name_ = keepText(text, kNameCapacity); }
+
+ private:
+  // The defaults of a new record are fixed texts, which need no copy.
+  friend CatRecord* newCatNamed(const char* name);
+  friend void initDatabase();
+
+  const char* dateOfBirth_ = "";
+  const char* breed_ = "";
+  const char* name_ = "";
+  const char* colour_ = "";
+  const char* prefix_ = "";
+  const char* registration_ = "";
+  const char* website_ = "";
+  const char* image_ = "";
 };
 
 struct CatDatabase {
@@ -39,7 +85,7 @@ struct CatDatabase {
 extern CatDatabase catDatabase;
 
 // Creates the empty database with its two sentinels. A second call starts a fresh database:
-// the records of the earlier one are released, so no reference to them may be kept.
+// the records and texts of the earlier one are released, so no reference to them may be kept.
 void initDatabase();
 
 // A new record at the head of the list with no field but `next` set. When no storage is left,
@@ -81,15 +127,6 @@ void showCat(const CatRecord* cat);
 Probability multiplyProbability(Probability a, Probability b);
 // -1 when either is -1, else the sum; a sum above certainty is reported and gives certainty.
 Probability addProbability(Probability a, Probability b);
-
-// Copies `text` into a text field of a record, cut to the field's capacity less one and always
-// terminated.
-template <size_t capacity>
-void storeText(char (&field)[capacity], const char* text) {
-  size_t length = strnlen(text, capacity - 1);
-  std::memcpy(field, text, length);
-  field[length] = '\0';
-}
 
 // Copies at most `capacity` - 1 characters of `source`, removes trailing blanks and
 // terminates the copy.

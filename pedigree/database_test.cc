@@ -19,7 +19,7 @@ CatRecord* declare(const char* name) {
   return cat;
 }
 
-std::string nameOf(const CatRecord* cat) { return cat == nullptr ? "(none)" : cat->name; }
+std::string nameOf(const CatRecord* cat) { return cat == nullptr ? "(none)" : cat->name(); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ TEST(FindCat, FollowsRenames) {
   CatRecord* twin = declare("fred");
   EXPECT_EQ(findCat("FRED"), twin);
   renameCat(fred, std::string(200, 'x').c_str());
-  EXPECT_EQ(std::string(fred->name), std::string(127, 'x'));
+  EXPECT_EQ(std::string(fred->name()), std::string(127, 'x'));
   EXPECT_EQ(findCat(std::string(127, 'X').c_str()), fred);
   // A text is cut to the name field before it is compared, as the stored name was.
   EXPECT_EQ(findCat(std::string(128, 'x').c_str()), fred);
@@ -85,8 +85,8 @@ TEST(InitDatabase, StartsAfreshWithTheSentinels) {
   for (const CatRecord* sentinel : {db.UnknownSire, db.UnknownDam}) {
     EXPECT_EQ(sentinel->sire, db.UnknownSire);
     EXPECT_EQ(sentinel->dam, db.UnknownDam);
-    EXPECT_STREQ(sentinel->registration, "------");
-    EXPECT_STREQ(sentinel->dateOfBirth, "");
+    EXPECT_STREQ(sentinel->registration(), "------");
+    EXPECT_STREQ(sentinel->dateOfBirth(), "");
   }
   EXPECT_EQ(db.UnknownSire->sex, kCertain);
   EXPECT_EQ(db.UnknownDam->sex, 0);
@@ -101,12 +101,41 @@ TEST(NewCat, HasTheDefaultsOfAFreshDeclaration) {
   EXPECT_EQ(cat->dam, catDatabase.UnknownDam);
   EXPECT_EQ(cat->sex, kNotStated);
   EXPECT_EQ(cat->merits, 0);
-  EXPECT_STREQ(cat->dateOfBirth, "Unknown");
-  EXPECT_STREQ(cat->breed, "NA");
-  EXPECT_STREQ(cat->name, "Unnamed");
-  EXPECT_STREQ(cat->registration, "None");
-  EXPECT_STREQ(cat->colour, "");
+  EXPECT_STREQ(cat->dateOfBirth(), "Unknown");
+  EXPECT_STREQ(cat->breed(), "NA");
+  EXPECT_STREQ(cat->name(), "Unnamed");
+  EXPECT_STREQ(cat->registration(), "None");
+  EXPECT_STREQ(cat->colour(), "");
   EXPECT_EQ(findCat("unnamed"), cat);
+}
+
+TEST(CatRecord, TextsAreCutToTheirFieldsAndStayAsRead) {
+  initDatabase();
+  CatRecord* cat = newCat();
+  const std::string longText(200, 't');
+  static const struct {
+    void (CatRecord::*set)(const char*);
+    const char* (CatRecord::*get)() const;
+    size_t kept;
+  } fields[] = {
+      {&CatRecord::setDateOfBirth, &CatRecord::dateOfBirth, 19},
+      {&CatRecord::setBreed, &CatRecord::breed, 29},
+      {&CatRecord::setColour, &CatRecord::colour, 127},
+      {&CatRecord::setPrefix, &CatRecord::prefix, 127},
+      {&CatRecord::setRegistration, &CatRecord::registration, 23},
+      {&CatRecord::setWebsite, &CatRecord::website, 127},
+      {&CatRecord::setImage, &CatRecord::image, 127},
+  };
+  for (const auto& field : fields) {
+    (cat->*field.set)(longText.c_str());
+    const char* read = (cat->*field.get)();
+    EXPECT_EQ(std::string(read), longText.substr(0, field.kept));
+    (cat->*field.set)("");
+    EXPECT_STREQ((cat->*field.get)(), "");
+    EXPECT_EQ(std::string(read), longText.substr(0, field.kept)) << "kept " << field.kept;
+  }
+  renameCat(cat, longText.c_str());
+  EXPECT_EQ(std::string(cat->name()), longText.substr(0, 127));
 }
 
 TEST(ShowCat, PrintsTheRecordExactly) {
@@ -128,8 +157,7 @@ TEST(ShowCat, PrintsTheRecordExactly) {
   }
   {
     setCatSex(tom, 0);
-    std::string prefix = "Bellavista";
-    std::copy(prefix.begin(), prefix.end(), tom->prefix);
+    tom->setPrefix("Bellavista");
     lynxvale_testing::Screen screen;
     showCat(tom);
     EXPECT_EQ(screen.text(),

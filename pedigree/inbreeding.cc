@@ -250,7 +250,7 @@ struct InbreedingCalculator::State {
   void foundLoop(int32_t place) {
     std::vector<uintptr_t> key;
     const CatRecord* first = nodes[search[place].node].record;
-    std::string text = first->name;
+    std::string text = first->name();
     for (size_t at = place; at < search.size(); ++at) {
       Node& cat = nodes[search[at].node];
       cat.looped = true;
@@ -258,7 +258,7 @@ struct InbreedingCalculator::State {
       key.push_back(recordKey(cat.record) | (isSire ? 0 : 1));
       const CatRecord* parent = at + 1 < search.size() ? nodes[search[at + 1].node].record : first;
       text += isSire ? " -sire-> " : " -dam-> ";
-      text += parent->name;
+      text += parent->name();
     }
     std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());
     if (!reportedLoops.insert(std::move(key)).second) return;
@@ -572,14 +572,14 @@ void printInbreedingReport(const CatRecord* cat) {
     const char* why = "its pedigree is too large to work it out";
     if (report.why == NoCoefficient::kUnknownParent) why = "it stands for a parent nobody knows";
     if (report.why == NoCoefficient::kLoop) why = "its pedigree has a loop";
-    pf("\nNo inbreeding coefficient for %s: %s", cat == nullptr ? "" : cat->name, why);
+    pf("\nNo inbreeding coefficient for %s: %s", cat == nullptr ? "" : cat->name(), why);
     return;
   }
   char percent[kPercentTextSize];
   formatPercent(report.coefficient, percent);
   std::string fraction = fractionText(report.coefficient);
   if (!report.exact) fraction = "at least " + fraction;
-  pf("\nInbreeding coefficient of %s: %s (%s)", cat->name, percent, fraction);
+  pf("\nInbreeding coefficient of %s: %s (%s)", cat->name(), percent, fraction);
   uint64_t equivalent = roundedTimes(report.equivalentWhole, report.equivalentPart, 100);
   char generations[32];
   std::snprintf(generations, sizeof generations, "%llu.%02u",
@@ -602,6 +602,6 @@ void printInbreedingReport(const CatRecord* cat) {
   pf("\nCommon ancestors and their shares:");
   for (const AncestorShare& share : report.shares) {
     formatPercent(share.share, percent);
-    pf("\n%9s  %s (%s)", percent, share.ancestor->name, fractionText(share.share));
+    pf("\n%9s  %s (%s)", percent, share.ancestor->name(), fractionText(share.share));
   }
 }

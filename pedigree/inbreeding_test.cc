@@ -231,8 +231,8 @@ TEST(Inbreeding, RecordsNotNamesAreTheCats) {
       "CAT Fred, MALE\nCAT Ann, FEMALE\nCAT Son, MALE, SIRE Fred, DAM Ann\n"
       "CAT Freddie, MALE\nCAT Fred\nCAT Bea, FEMALE\nCAT Girl, FEMALE, SIRE Fred, DAM Bea\n"
       "CAT Kit, SIRE Son, DAM Girl\nCAT Half, SIRE Son, DAM Ann\n");
-  ASSERT_STREQ(findCat("Son")->sire->name, "Fred");
-  ASSERT_STREQ(findCat("Girl")->sire->name, "Fred");
+  ASSERT_STREQ(findCat("Son")->sire->name(), "Fred");
+  ASSERT_STREQ(findCat("Girl")->sire->name(), "Fred");
   InbreedingCalculator calculator;
   EXPECT_EQ(text(calculator.coefficient(findCat("Kit"))), "0");
   EXPECT_EQ(text(calculator.coefficient(findCat("Half"))), "1/4");

@@ -53,7 +53,7 @@ namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 constexpr size_t kLineSize = 64;
-constexpr size_t kNameSize = sizeof CatRecord::name;
+constexpr size_t kNameSize = kNameCapacity;
 // Children differ in their first byte, which is never 0.
 constexpr size_t kMostChildren = 255;
 // A node with at most this many children has a room for each, for a leaf whose label is no
@@ -76,8 +76,9 @@ unsigned char fold(char c) { return kFold.folded[static_cast<unsigned char>(c)];
 
 // Folding never gives 0 for another byte, so the folded name ends where the name does.
 size_t foldName(const CatRecord* cat, unsigned char* key) {
+  const char* name = cat->name();
   size_t length = 0;
-  for (; cat->name[length] != '\0'; ++length) key[length] = fold(cat->name[length]);
+  for (; name[length] != '\0'; ++length) key[length] = fold(name[length]);
   return length;
 }
 

@@ -7,8 +7,9 @@ peak memory under 320 MiB, and ten times the cats in at most twelve times the ti
 
 PROGRAM defaults to build/lynxvale of a build with -DLYNXVALE_BENCHMARKS=ON, which also has the
 registry writer (bench/pedigree/make_registry). The runs alternate, so a busy machine slows
-every side alike; with --against, OTHER (an older build, say) runs in the same rounds and the
-time of PROGRAM is given as a share of its time, round by round."""
+every side alike; the processor time (user and system) of each run is shown too, as it varies
+less than the wall time on a shared machine. With --against, OTHER (an older build, say) runs
+in the same rounds and the time of PROGRAM is given as a share of its time, round by round."""
 import argparse
 import os
 import statistics
@@ -21,7 +22,8 @@ SIZES = [100_000, 1_000_000]
 
 
 def run(program, registry):
-    """Wall time in seconds and peak resident memory in KiB of one run."""
+    """Wall time and processor time (user and system) in seconds, and peak resident memory in
+    KiB, of one run."""
     with open(os.devnull, "wb") as nowhere:
         started = time.perf_counter()
         child = subprocess.Popen([program, "q", "d", registry], stdout=nowhere,
@@ -30,7 +32,7 @@ def run(program, registry):
         seconds = time.perf_counter() - started
     if status != 0:
         sys.exit(f"{program} ended with status {status}")
-    return seconds, usage.ru_maxrss
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def main():
@@ -50,13 +52,15 @@ def main():
             subprocess.run([make_registry, str(size), registries[size]], check=True)
         times = {(p, s): [] for p in programs for s in SIZES}
         peaks = {(p, s): [] for p in programs for s in SIZES}
+        processor = {(p, s): [] for p in programs for s in SIZES}
         for round_number in range(args.rounds):
             # Each round starts with another program, so neither always runs first.
             order = programs if round_number % 2 == 0 else programs[::-1]
             for p in order:
                 for size in SIZES:
-                    seconds, peak = run(p, registries[size])
+                    seconds, used, peak = run(p, registries[size])
                     times[(p, size)].append(seconds)
+                    processor[(p, size)].append(used)
                     peaks[(p, size)].append(peak)
 
     small, large = SIZES
@@ -68,7 +72,8 @@ def main():
             peak = max(peaks[(p, size)]) / 1024
             print(f"  {size:>9,} cats  {median:6.3f} s median  "
                   f"({min(times[(p, size)]):.3f} to {max(times[(p, size)]):.3f})  "
-                  f"{size / median:>11,.0f} cats/s  peak {peak:6.1f} MiB")
+                  f"{size / median:>11,.0f} cats/s  peak {peak:6.1f} MiB  "
+                  f"processor {statistics.median(processor[(p, size)]):.3f} s median")
         ratios = [b / a for a, b in zip(times[(p, small)], times[(p, large)])]
         print(f"  ten times the cats: {statistics.median(ratios):.2f} times the time "
               f"(median of the rounds' ratios)")

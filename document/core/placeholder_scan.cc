@@ -15,10 +15,7 @@ const char kFemale[] = "Female";
 const char kNoValue[] = "";
 
 // Record fields are terminated by their writers; the bound keeps a damaged one from running on.
-template <size_t N>
-size_t fieldLength(const char (&field)[N]) {
-  return strnlen(field, N - 1);
-}
+size_t fieldLength(const char* field, size_t capacity) { return strnlen(field, capacity - 1); }
 
 }  // namespace
 
@@ -75,25 +72,25 @@ PlaceholderScanner::Step PlaceholderScanner::takeLetter(int letter) {
   if (cat_ == nullptr) return Step::kMore;
   switch (letter) {
     case 'A':
-      result_.value = cat_->dateOfBirth;
+      result_.value = cat_->dateOfBirth();
       break;
     case 'B':
-      result_.value = cat_->breed;
+      result_.value = cat_->breed();
       break;
     case 'C':
-      result_.value = cat_->colour;
+      result_.value = cat_->colour();
       break;
     case 'G':
       result_.value = cat_->sex == kCertain ? kMale : kFemale;
       break;
     case 'I':
-      result_.value = cat_->image;
+      result_.value = cat_->image();
       break;
     case 'R':
-      result_.value = cat_->registration;
+      result_.value = cat_->registration();
       break;
     case 'W':
-      result_.value = cat_->website;
+      result_.value = cat_->website();
       break;
     case 'M': {
       char* end =
@@ -118,13 +115,13 @@ PlaceholderScanner::Step PlaceholderScanner::takeLetter(int letter) {
       break;
     }
     case 'N': {
-      size_t prefixLength = fieldLength(cat_->prefix);
-      size_t nameLength = fieldLength(cat_->name);
+      size_t prefixLength = fieldLength(cat_->prefix(), kPrefixCapacity);
+      size_t nameLength = fieldLength(cat_->name(), kNameCapacity);
       char* at = values_.text;
-      std::memcpy(at, cat_->prefix, prefixLength);
+      std::memcpy(at, cat_->prefix(), prefixLength);
       at += prefixLength;
       if (prefixLength > 0) *at++ = ' ';
-      std::memcpy(at, cat_->name, nameLength);
+      std::memcpy(at, cat_->name(), nameLength);
       at[nameLength] = '\0';
       result_.value = values_.text;
       break;

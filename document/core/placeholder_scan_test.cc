@@ -64,8 +64,8 @@ TEST(ScanPlaceholder, TakesWideCharacters) {
 
 TEST(ScanPlaceholder, NamesTheLongestNameAndPrefixWithinTheValueBuffer) {
   Family family;
-  std::memset(family.tom.prefix, 'P', sizeof family.tom.prefix - 1);
-  std::memset(family.tom.name, 'T', sizeof family.tom.name - 1);
+  family.tom.setPrefix(std::string(kPrefixCapacity, 'P').c_str());
+  family.tom.setName(std::string(kNameCapacity, 'T').c_str());
   ValueBuffer values;
   std::string text = "#SN#";
   Placeholder found = scanPlaceholder(text.data(), text.size(), &family.kit, values);

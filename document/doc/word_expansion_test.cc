@@ -60,9 +60,9 @@ Expanded expand(const char* name, CatRecord* cat, bool compress, const char* res
 
 TEST(WordExpansion, WritesValuesWhereThePlaceholdersStand) {
   Family family;
-  std::strcpy(family.kit.colour, "Br\xC3\xB6wn \xE2\x84\xA6 \xF0\x9F\x90\xB1");  // Bröwn Ω 🐱
-  std::strcpy(family.tom.colour, "Red {Lux} \\b0 & <White>");
-  std::strcpy(family.mia.colour, "Cr\xE8me");  // Windows-1252 in the data file
+  family.kit.setColour("Br\xC3\xB6wn \xE2\x84\xA6 \xF0\x9F\x90\xB1");  // Bröwn Ω 🐱
+  family.tom.setColour("Red {Lux} \\b0 & <White>");
+  family.mia.setColour("Cr\xE8me");  // Windows-1252 in the data file
   static const struct {
     const char* name;
     const char* colour;  // Kit's colour as each encoding can hold it

@@ -23,7 +23,7 @@ struct Outcome {
 Outcome expandParagraphXml(const std::string& content, bool compress = false,
                            const char* restriction = "") {
   Family family;
-  std::strcpy(family.mia.prefix, "Mia & Co <II>");
+  family.mia.setPrefix("Mia & Co <II>");
   PartExpansion result;
   std::string error;
   std::string part = kOpen + content + kClose;

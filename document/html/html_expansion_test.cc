@@ -42,9 +42,9 @@ std::string expanded(const std::string& html, CatRecord* cat, bool compress) {
 
 TEST(HtmlExpansion, ShowsEveryValueInPlace) {
   Family family;
-  std::strcpy(family.kit.colour, "Br\xC3\xB6wn \xE2\x84\xA6 \xF0\x9F\x90\xB1");  // Bröwn Ω 🐱
-  std::strcpy(family.tom.colour, "Red {Lux} \\b0 & <White> \"it's\"");
-  std::strcpy(family.mia.colour, "Cr\xE8me");  // Windows-1252 in the data file
+  family.kit.setColour("Br\xC3\xB6wn \xE2\x84\xA6 \xF0\x9F\x90\xB1");  // Bröwn Ω 🐱
+  family.tom.setColour("Red {Lux} \\b0 & <White> \"it's\"");
+  family.mia.setColour("Cr\xE8me");  // Windows-1252 in the data file
   const std::string html = lynxvale_testing::testDocument("old_formats.html");
   // Browsers collapse white space, so the padding of the first mode shows as one space.
   std::vector<std::string> expected = {
@@ -82,7 +82,7 @@ TEST(HtmlExpansion, ShowsEveryValueInPlace) {
 
 TEST(HtmlExpansion, WritesValuesInThePagesEncoding) {
   Family family;
-  std::strcpy(family.kit.name, "Zo\xC3\xAB & <Co>");
+  family.kit.setName("Zo\xC3\xAB & <Co>");
   static const struct {
     const char* page;
     const char* expected;

@@ -30,9 +30,9 @@ std::vector<std::string> linesOf(const std::string& rtf) {
 
 TEST(RtfExpansion, ShowsEveryValueInPlace) {
   Family family;
-  std::strcpy(family.kit.colour, "Br\xC3\xB6wn \xE2\x84\xA6 \xF0\x9F\x90\xB1");  // Bröwn Ω 🐱
-  std::strcpy(family.tom.colour, "Red {Lux} \\b0 & <White>");
-  std::strcpy(family.mia.colour, "Cr\xE8me");  // Windows-1252 in the data file
+  family.kit.setColour("Br\xC3\xB6wn \xE2\x84\xA6 \xF0\x9F\x90\xB1");  // Bröwn Ω 🐱
+  family.tom.setColour("Red {Lux} \\b0 & <White>");
+  family.mia.setColour("Cr\xE8me");  // Windows-1252 in the data file
   const std::string rtf = lynxvale_testing::testDocument("old_formats.rtf");
   static const struct {
     bool compress;

@@ -50,9 +50,9 @@ std::string expanded(const std::string& text, CatRecord* cat, bool compress = fa
 
 TEST(TextView, ScansWhatAReaderSees) {
   Family family;
-  family.tom.prefix[0] = '\0';
-  std::strcpy(family.tom.name, "Zo\xC3\xAB \t\x01X");  // UTF-8, a tab and a control
-  std::strcpy(family.mia.name, "Cr\xE8me");            // Windows-1252
+  family.tom.setPrefix("");
+  family.tom.setName("Zo\xC3\xAB \t\x01X");  // UTF-8, a tab and a control
+  family.mia.setName("Cr\xE8me");            // Windows-1252
   static const struct {
     const char* text;
     bool compress;

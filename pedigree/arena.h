@@ -1,0 +1,47 @@
+// Memory for the records, their texts and the name index: handed out in order from large
+// blocks and given back only all at once, when the database is started afresh.
+#ifndef LYNXVALE_PEDIGREE_ARENA_H_
+#define LYNXVALE_PEDIGREE_ARENA_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Blocks grow as the arena does, so a small database takes little memory and a large one few
+// blocks.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() { clear(); }
+
+  // REQUIRES: `bytes` > 0; `alignment` a power of two no larger than 4096.
+  // `bytes` of memory at a multiple of `alignment`, not cleared. Throws std::bad_alloc when
+  // no memory is left.
+  void* allocate(size_t bytes, size_t alignment) {
+    uintptr_t at = (next_ + alignment - 1) & ~(alignment - 1);
+    if (at + bytes > end_) return allocateInNewBlock(bytes, alignment);
+    next_ = at + bytes;
+    return reinterpret_cast<void*>(at);
+  }
+
+  // Where the next piece would begin before its alignment.
+  uintptr_t next() const { return next_; }
+
+  // Gives every block back.
+  void clear();
+
+ private:
+  void* allocateInNewBlock(size_t bytes, size_t alignment);
+
+  struct Block {
+    void* start;
+    size_t size;
+  };
+  std::vector<Block> blocks_;
+  uintptr_t next_ = 0;
+  uintptr_t end_ = 0;
+};
+
+#endif  // LYNXVALE_PEDIGREE_ARENA_H_
