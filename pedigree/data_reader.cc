@@ -39,6 +39,27 @@ const char* const kKeywordTable[] = {
     "CAT", "MALE",    "FEMALE", "SHOW", "BREED", "COLOUR", "PREFIX",  "REG",   "REF", "SIRE",
     "DAM", "SIBLING", "UPDATE", "DOB",  "NEW",   "MERITS", "WEBSITE", "IMAGE", ""};
 
+// The keywords that begin with each byte after folding, in table order, ending with -1: an
+// abbreviation picks the first of them that it matches, as a walk of the whole table would,
+// without trying the keywords that its first letter already rules out.
+struct KeywordsByLetter {
+  static constexpr int kMostWithOneLetter = 3;  // SHOW, SIRE, SIBLING
+  int8_t candidates[256][kMostWithOneLetter + 1];
+
+  KeywordsByLetter() {
+    for (int c = 0; c < 256; ++c) {
+      int count = 0;
+      for (int at = 0; kKeywordTable[at][0] != '\0'; ++at) {
+        if (foldNameChar(kKeywordTable[at][0]) == foldNameChar(c)) {
+          candidates[c][count++] = static_cast<int8_t>(at);
+        }
+      }
+      candidates[c][count] = -1;
+    }
+  }
+};
+const KeywordsByLetter kKeywordsByLetter;
+
 // An optional sign and the digits after it; reading stops at any other character. A number
 // beyond the 32-bit range is held at the nearest limit.
 int32_t readMerits(const char* value) {
@@ -79,7 +100,7 @@ class Reader {
     while (isBlank(statement[keywordStart])) ++keywordStart;
     // Nothing between two commas is a slip of the pen, not a declaration of a cat.
     if (statement[keywordStart] == '\0') return;
-    int keyword = lookupWord(statement + keywordStart, kKeywordTable);
+    int keyword = lookupKeyword(statement + keywordStart);
     if (keyword < 0) return;
     int valueStart = findValue(statement, keywordStart);
     const char* value = valueStart < 0 ? nullptr : statement + valueStart;
@@ -241,6 +262,16 @@ bool matchesAbbreviation(const char* written, const char* word) {
 int lookupWord(const char* written, const char* const* table) {
   for (int at = 0; table[at][0] != '\0'; ++at) {
     if (matchesAbbreviation(written, table[at])) return at;
+  }
+  return -1;
+}
+
+int lookupKeyword(const char* written) {
+  // An empty word abbreviates every keyword, so it picks the first.
+  if (written[0] == '\0' || isBlank(written[0])) return 0;
+  for (const int8_t* keyword = kKeywordsByLetter.candidates[static_cast<unsigned char>(written[0])];
+       *keyword >= 0; ++keyword) {
+    if (matchesAbbreviation(written, kKeywordTable[*keyword])) return *keyword;
   }
   return -1;
 }

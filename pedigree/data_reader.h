@@ -16,6 +16,9 @@ bool matchesAbbreviation(const char* written, const char* word);
 // abbreviates, or -1.
 int lookupWord(const char* written, const char* const* table);
 
+// As `lookupWord` over the keyword table, in the table's order.
+int lookupKeyword(const char* written);
+
 // The position in `statement` where the value after the keyword word at `keywordStart` begins,
 // or -1 when the statement has no value.
 int findValue(const char* statement, int keywordStart);

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "myio/test_support.h"
 #include "pedigree/database.h"
@@ -55,6 +59,33 @@ TEST(LookupWord, KeywordsByAbbreviationInTableOrder) {
   EXPECT_EQ(lookupWord("7", kBreedCodes), 11);
   EXPECT_EQ(lookupWord("28", kBreedCodes), -1);
   EXPECT_TRUE(matchesAbbreviation("fred_b", "FRED BLOGGS"));
+}
+
+TEST(LookupKeyword, AgreesWithAWalkOfTheTable) {
+  static const char* const keywords[] = {
+      "CAT", "MALE",    "FEMALE", "SHOW", "BREED", "COLOUR", "PREFIX",  "REG",   "REF", "SIRE",
+      "DAM", "SIBLING", "UPDATE", "DOB",  "NEW",   "MERITS", "WEBSITE", "IMAGE", ""};
+  std::vector<std::string> words = {"", " CAT", "\tx", "x", "CATS", "CAT_Tom", "re f", "\xe9"};
+  for (const char* const* keyword = keywords; **keyword != '\0'; ++keyword) {
+    for (size_t length = 1; length <= std::strlen(*keyword); ++length) {
+      std::string word(*keyword, length);
+      for (std::string written : {word, word + "x", word + " value", word + "\tv"}) {
+        words.push_back(written);
+        for (char& c : written) c = static_cast<char>(std::tolower(c));
+        words.push_back(written);
+      }
+    }
+  }
+  std::mt19937 random(7);
+  for (int count = 0; count < 2000; ++count) {
+    std::string written(random() % 5, ' ');
+    for (char& c : written) c = "SIBREDOMCAT_ sibx\x01"[random() % 18];
+    words.push_back(written);
+  }
+  for (const std::string& written : words) {
+    EXPECT_EQ(lookupKeyword(written.c_str()), lookupWord(written.c_str(), keywords))
+        << "'" << written << "'";
+  }
 }
 
 TEST(FindValue, StartsAfterTheKeywordWordAndItsBlanks) {
