@@ -51,7 +51,6 @@ struct NameIndexNode {
 
 namespace {
 
-constexpr size_t kBlockSize = 1 << 20;
 constexpr size_t kLineSize = 64;
 constexpr size_t kNameSize = kNameCapacity;
 // Children differ in their first byte, which is never 0.
@@ -83,6 +82,14 @@ size_t foldName(const CatRecord* cat, unsigned char* key) {
 }
 
 using Child = NameIndexNode::Child;
+
+// A piece never spans more cache lines than its size needs, so it comes in as few fetches.
+void* placeOnFewLines(Arena& arena, size_t bytes) {
+  bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+  size_t lines = (bytes + kLineSize - 1) / kLineSize;
+  bool fits = arena.next() % kLineSize + bytes <= lines * kLineSize;
+  return arena.allocate(bytes, fits ? alignof(void*) : kLineSize);
+}
 
 size_t roomCount(size_t capacity) { return capacity <= kMostChildrenWithRooms ? capacity : 0; }
 
@@ -155,26 +162,11 @@ void recomputeNewest(NameIndexNode* node) {
 
 void NameIndex::clear() {
   root_ = nullptr;
-  innerNodes_ = NodeMemory{};
-  leaves_ = NodeMemory{};
-  entries_ = Arena{};
-}
-
-// A piece never spans more cache lines than its size needs, so it comes in as few fetches.
-void* NameIndex::Arena::allocate(size_t bytes) {
-  bytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
-  size_t start = used;
-  size_t lines = (bytes + kLineSize - 1) / kLineSize;
-  if (start % kLineSize + bytes > lines * kLineSize) {
-    start = (start + kLineSize - 1) & ~(kLineSize - 1);
+  for (NodeMemory* memory : {&innerNodes_, &leaves_}) {
+    memory->arena.clear();
+    memory->released.clear();
   }
-  if (blocks.empty() || start + bytes > kBlockSize) {
-    blocks.emplace_back(new unsigned char[kBlockSize + kLineSize]);
-    auto base = reinterpret_cast<uintptr_t>(blocks.back().get());
-    start = (kLineSize - base % kLineSize) % kLineSize;
-  }
-  used = start + bytes;
-  return blocks.back().get() + start;
+  entries_.clear();
 }
 
 NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, size_t capacity,
@@ -188,7 +180,7 @@ NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, si
     place = memory.released[words];
     memory.released[words] = *static_cast<void**>(place);
   } else if (!inParent) {
-    place = memory.arena.allocate(words * sizeof(void*));
+    place = placeOnFewLines(memory.arena, words * sizeof(void*));
   }
   auto* node = new (place) NameIndexNode{};
   node->labelLength = static_cast<uint8_t>(length);
@@ -236,8 +228,8 @@ void NameIndex::makeRoom(NameIndexNode** slot) {
 NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
   unsigned char key[kNameSize];
   size_t length = foldName(cat, key);
-  auto* entry =
-      new (entries_.allocate(sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age, cat->sex};
+  auto* entry = new (placeOnFewLines(entries_, sizeof(NameIndexEntry)))
+      NameIndexEntry{cat, nullptr, age, cat->sex};
   if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr, nullptr);
 
   NameIndexNode** slot = &root_;

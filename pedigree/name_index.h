@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "pedigree/arena.h"
 #include "pedigree/database.h"
 
 struct NameIndexEntry;
@@ -41,12 +41,6 @@ class NameIndex {
   FoundCat findNewest(const char* text) const;
 
  private:
-  // Memory handed out in order and released only by `clear`.
-  struct Arena {
-    std::vector<std::unique_ptr<unsigned char[]>> blocks;
-    size_t used = 0;
-    void* allocate(size_t bytes);
-  };
   // Nodes with room for children and leaves come from apart, so the nodes a lookup walks
   // through lie close together; the memory of a node that was copied is used again.
   struct NodeMemory {
