@@ -8,7 +8,9 @@
 #include <vector>
 
 // Blocks grow as the arena does, so a small database takes little memory and a large one few
-// blocks.
+// blocks. Blocks of 2 MiB and more are asked to be backed by huge pages where the kernel offers
+// them, which spares a large database most of its page faults and address-translation misses;
+// where it does not, they are ordinary pages.
 class Arena {
  public:
   Arena() = default;
