@@ -194,3 +194,7 @@ int readDataLine(char* buffer, FileRecord* record) {
     return start;
   }
 }
+
+bool readsFromTerminal(const FileRecord* record) {
+  return record->stream != nullptr && isatty(fileno(record->stream)) == 1;
+}

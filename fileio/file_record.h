@@ -70,6 +70,9 @@ void closeWrite(FileRecord* record);
 // record that is not open.
 int readDataLine(char* buffer, FileRecord* record);
 
+// Whether the record reads from a terminal, where each line is typed when it is wanted.
+bool readsFromTerminal(const FileRecord* record);
+
 // Tests only: makes the next record allocations fail while `fail` holds.
 void failRecordAllocations(bool fail);
 

@@ -76,6 +76,45 @@ int32_t readMerits(const char* value) {
   return static_cast<int32_t>(merits);
 }
 
+// A statement split off its line and looked at, not yet carried out.
+struct Statement {
+  const char* text;   // as written, from after the comma before it, its own comma cut off
+  int keyword;        // -1 for a statement that is ignored
+  const char* value;  // none when the statement has no value
+};
+
+Statement lookAt(const char* statement) {
+  int keywordStart = 0;
+  while (isBlank(statement[keywordStart])) ++keywordStart;
+  // Nothing between two commas is a slip of the pen, not a declaration of a cat.
+  if (statement[keywordStart] == '\0') return {statement, -1, nullptr};
+  int keyword = lookupKeyword(statement + keywordStart);
+  if (keyword < 0) return {statement, -1, nullptr};
+  int valueStart = findValue(statement, keywordStart);
+  return {statement, keyword, valueStart < 0 ? nullptr : statement + valueStart};
+}
+
+// A line of 511 characters holds at most this many statements, one more than its commas.
+constexpr int kMostStatementsInLine = (kDataLineSize - 1) / 2 + 1;
+
+// Splits `line` into its statements, each cut off where its comma was, and stores them from
+// `statements` on; gives their number.
+int splitLine(char* line, Statement* statements) {
+  int count = 0;
+  for (char* statement = line;;) {
+    char* comma = std::strchr(statement, ',');
+    if (comma != nullptr) *comma = '\0';
+    statements[count++] = lookAt(statement);
+    // A comma at the end of a line adds no statement.
+    if (comma == nullptr || comma[1] == '\0') return count;
+    statement = comma + 1;
+  }
+}
+
+// A name that is missing or empty names no cat: an empty text would find the newest record
+// of all, and a declaration would then rename it.
+bool isName(const char* value) { return value != nullptr && value[0] != '\0'; }
+
 // The state of one file being read. `current` is none after a declaration that found no cat
 // to act on; the statements that act on a cat are then ignored until the next declaration.
 class Reader {
@@ -83,27 +122,24 @@ class Reader {
   explicit Reader(bool quiet)
       : quiet_(quiet), current_(catDatabase.UnknownSire), previous_(catDatabase.UnknownSire) {}
 
-  void readLine(char* line) {
-    for (char* statement = line;;) {
-      char* comma = std::strchr(statement, ',');
-      if (comma != nullptr) *comma = '\0';
-      readStatement(statement);
-      // A comma at the end of a line adds no statement.
-      if (comma == nullptr || comma[1] == '\0') return;
-      statement = comma + 1;
+  // Whether carrying out the statement looks a name up.
+  static bool looksUpName(const Statement& statement) {
+    switch (statement.keyword) {
+      case kCat:
+      case kNew:
+      case kUpdate:
+      case kSire:
+      case kDam:
+        return isName(statement.value);
     }
+    return false;
   }
 
- private:
-  void readStatement(const char* statement) {
-    int keywordStart = 0;
-    while (isBlank(statement[keywordStart])) ++keywordStart;
-    // Nothing between two commas is a slip of the pen, not a declaration of a cat.
-    if (statement[keywordStart] == '\0') return;
-    int keyword = lookupKeyword(statement + keywordStart);
+  void carryOut(const Statement& parsed) {
+    const char* statement = parsed.text;
+    int keyword = parsed.keyword;
+    const char* value = parsed.value;
     if (keyword < 0) return;
-    int valueStart = findValue(statement, keywordStart);
-    const char* value = valueStart < 0 ? nullptr : statement + valueStart;
     switch (keyword) {
       case kCat:
       case kNew:
@@ -168,10 +204,6 @@ class Reader {
         return;
     }
   }
-
-  // A name that is missing or empty names no cat: an empty text would find the newest record
-  // of all, and a declaration would then rename it.
-  static bool isName(const char* value) { return value != nullptr && value[0] != '\0'; }
 
   void declare(const char* statement, const char* value) {
     previous_ = current_;
@@ -242,13 +274,51 @@ class Reader {
 
 }  // namespace
 
+namespace {
+
+// Lines read ahead of the statements carried out: their statements' names are looked up in the
+// index together first, so that in a large database the waits for memory overlap. What the
+// statements do, and in which order, is the same.
+struct LinesAhead {
+  static constexpr int kMostLines = 32;
+  static constexpr int kMostStatements = 4 * kMostStatementsInLine;
+  char lines[kMostLines][kDataLineSize];
+  Statement statements[kMostStatements];
+  const char* names[kMostStatements];
+};
+
+}  // namespace
+
 void readPedigreeFile(const char* path, bool quiet) {
   // The record lives only while the file is read, so it needs no storage of its own.
   FileRecord file;
   openForRead(&file, path, 0);
   Reader reader(quiet);
-  char buffer[kDataLineSize];
-  for (int start; (start = readDataLine(buffer, &file)) >= 0;) reader.readLine(buffer + start);
+  LinesAhead ahead;
+  // Someone typing the data sees each line carried out before typing the next.
+  int mostLines = readsFromTerminal(&file) ? 1 : LinesAhead::kMostLines;
+  for (bool more = true; more;) {
+    int statementCount = 0;
+    for (int lineCount = 0; lineCount < mostLines &&
+                            statementCount + kMostStatementsInLine <= LinesAhead::kMostStatements;
+         ++lineCount) {
+      char* line = ahead.lines[lineCount];
+      int start = readDataLine(line, &file);
+      if (start < 0) {
+        more = false;
+        break;
+      }
+      statementCount += splitLine(line + start, ahead.statements + statementCount);
+    }
+    int nameCount = 0;
+    for (int at = 0; at < statementCount; ++at) {
+      if (Reader::looksUpName(ahead.statements[at])) {
+        ahead.names[nameCount++] = ahead.statements[at].value;
+      }
+    }
+    prefetchCats(ahead.names, nameCount);
+    for (int at = 0; at < statementCount; ++at) reader.carryOut(ahead.statements[at]);
+  }
   closeFile(&file);
 }
 

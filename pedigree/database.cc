@@ -143,6 +143,8 @@ FoundCat findCatWithSex(const char* text) {
   return store.names.findNewest(cut);
 }
 
+void prefetchCats(const char* const* texts, size_t count) { store.names.prefetch(texts, count); }
+
 void setCatSex(CatRecord* cat, Probability sex) {
   cat->sex = sex;
   store.names.setSex(entryOf(cat)->indexEntry, sex);

@@ -102,6 +102,11 @@ CatRecord* newCatNamed(const char* name);
 // name does. A text longer than the name field is cut to it first, as stored names are.
 CatRecord* findCat(const char* text);
 
+// Changes nothing and finds nothing: asks for the memory that lookups of the `count` texts will
+// read, for all of them at once. A reader that knows its next lookups calls this first, so that
+// in a large database their waits for memory overlap instead of following one another.
+void prefetchCats(const char* const* texts, size_t count);
+
 struct FoundCat {
   CatRecord* cat = nullptr;
   Probability sex = kNotStated;  // the sex of `cat`, when there is one

@@ -135,6 +135,37 @@ Child* childOf(const NameIndexNode* node, unsigned char key) {
   return nullptr;
 }
 
+// Asks for the lines of `node` from `firstLine` on that a lookup may read.
+void fetchNode(const NameIndexNode* node, int firstLine) {
+  const char* at = reinterpret_cast<const char*>(node);
+  for (int line = firstLine; line < 4; ++line) __builtin_prefetch(at + line * kLineSize);
+}
+
+// One step of a lookup of `text` that has reached `node` with `text[*at]` the byte after the
+// node's first label byte (at the root, the text's first byte). Gives the child to go on with,
+// its first label byte passed, or none when the lookup ends at `node`: with `*endsHere` when the
+// text ends within the node's label or at its end, so the node's newest record is the answer,
+// and without it when a byte matches nothing.
+inline const NameIndexNode* stepTowards(const NameIndexNode* node, const char* text, size_t* at,
+                                        bool* endsHere) {
+  const unsigned char* label = node->label();
+  for (size_t inLabel = 1; inLabel < node->labelLength; ++inLabel, ++*at) {
+    unsigned char wanted = fold(text[*at]);
+    if (wanted != label[inLabel]) {
+      // Labels hold no 0, so the text's end never matches.
+      *endsHere = wanted == 0;
+      return nullptr;
+    }
+  }
+  unsigned char wanted = fold(text[*at]);
+  *endsHere = wanted == 0;
+  if (*endsHere) return nullptr;
+  const Child* child = childOf(node, wanted);
+  if (child == nullptr) return nullptr;
+  ++*at;
+  return child->node;
+}
+
 void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age, Probability sex) {
   if (cat != nullptr && (node->newest == nullptr || age > node->newestAge)) {
     node->newest = cat;
@@ -306,23 +337,45 @@ void NameIndex::setSex(NameIndexEntry* entry, Probability sex) {
 FoundCat NameIndex::findNewest(const char* text) const {
   const NameIndexNode* node = root_;
   if (node == nullptr) return {};
-  for (size_t at = 0;;) {
-    unsigned char wanted = fold(text[at]);
-    if (wanted == 0) return {node->newest, node->newestSex};
-    const Child* child = childOf(node, wanted);
-    if (child == nullptr) return {};
-    node = child->node;
+  size_t at = 0;
+  for (;;) {
+    bool endsHere;
+    const NameIndexNode* next = stepTowards(node, text, &at, &endsHere);
+    if (next == nullptr) return endsHere ? FoundCat{node->newest, node->newestSex} : FoundCat{};
     // The children and the leaf rooms lie past the first line of a larger node; asking for
     // them now overlaps their fetch with that of the first line.
-    __builtin_prefetch(reinterpret_cast<const char*>(node) + kLineSize);
-    __builtin_prefetch(reinterpret_cast<const char*>(node) + 2 * kLineSize);
-    __builtin_prefetch(reinterpret_cast<const char*>(node) + 3 * kLineSize);
-    const unsigned char* label = node->label();
-    ++at;
-    for (size_t inLabel = 1; inLabel < node->labelLength; ++inLabel, ++at) {
-      wanted = fold(text[at]);
-      if (wanted == 0) return {node->newest, node->newestSex};
-      if (wanted != label[inLabel]) return {};
+    fetchNode(next, 1);
+    node = next;
+  }
+}
+
+void NameIndex::prefetch(const char* const* texts, size_t count) const {
+  if (root_ == nullptr) return;
+  struct Walk {
+    const NameIndexNode* node;  // asked for, not yet read
+    const char* text;
+    size_t at;
+  };
+  constexpr size_t kWalksAtOnce = 16;
+  Walk walks[kWalksAtOnce];
+  for (size_t first = 0; first < count; first += kWalksAtOnce) {
+    size_t active = count - first < kWalksAtOnce ? count - first : kWalksAtOnce;
+    for (size_t at = 0; at < active; ++at) walks[at] = {root_, texts[first + at], 0};
+    // Each round takes every walk one node further: the node that a walk reads now was asked
+    // for a round ago, while the other walks went on.
+    while (active > 0) {
+      for (size_t at = 0; at < active;) {
+        Walk& walk = walks[at];
+        bool endsHere;
+        const NameIndexNode* next = stepTowards(walk.node, walk.text, &walk.at, &endsHere);
+        if (next == nullptr) {
+          walk = walks[--active];
+          continue;
+        }
+        fetchNode(next, 0);
+        walk.node = next;
+        ++at;
+      }
     }
   }
 }

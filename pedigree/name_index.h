@@ -40,6 +40,10 @@ class NameIndex {
   // Reads no record.
   FoundCat findNewest(const char* text) const;
 
+  // Asks for the memory that lookups of the `count` texts will read, for all of them at once,
+  // so that their waits overlap; changes nothing.
+  void prefetch(const char* const* texts, size_t count) const;
+
  private:
   // Nodes with room for children and leaves come from apart, so the nodes a lookup walks
   // through lie close together; the memory of a node that was copied is used again.
