@@ -40,6 +40,12 @@ FileRecord* recordFor(FileRecord* storage, unsigned reportLine) {
   return record;
 }
 
+void forgetReadAhead(FileRecord* record) {
+  record->readAt = 0;
+  record->readEnd = 0;
+  record->readEnded = false;
+}
+
 void setNames(FileRecord* record, const char* finalName, const std::string& workingPath) {
   record->finalPath = finalName;
   record->workingPath = workingPath;
@@ -65,11 +71,6 @@ std::FILE* createWorkingFile(std::string& path, const char* mode) {
   return stream;
 }
 
-void skipRestOfLine(std::FILE* stream) {
-  for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream)) {
-  }
-}
-
 }  // namespace
 
 unsigned newFilePermissions() {
@@ -86,6 +87,7 @@ FileRecord* openForWrite(FileRecord* storage, const char* finalName, int binary,
   record->stream = nullptr;
   record->binary = static_cast<int8_t>(binary);
   record->options = options;
+  forgetReadAhead(record);
   const char* openMode = binary ? "wb" : "w";
   std::string workingPath;
   if ((options & DirectWrite) != 0) {
@@ -110,6 +112,7 @@ FileRecord* tryOpenForRead(FileRecord* storage, const char* name, int binary) {
   record->mode = kNotOpen;
   record->stream = nullptr;
   record->binary = static_cast<int8_t>(binary);
+  forgetReadAhead(record);
   setNames(record, name, name);
   record->stream = openFileToRead(name, binary ? "rb" : "r");
   if (record->stream != nullptr) record->mode = kOpenForReading;
@@ -162,12 +165,86 @@ void closeWrite(FileRecord* record) {
   std::rename(record->workingPath.c_str(), record->finalPath.c_str());
 }
 
+namespace {
+
+// The bytes that end a line's significant text: ';' and the control characters.
+struct TextEnds {
+  bool at[256];
+  TextEnds() {
+    for (int c = 0; c < 256; ++c) at[c] = c == ';' || isControl(c);
+  }
+};
+const TextEnds kTextEnds;
+
+// Takes more bytes from the file once every byte taken is delivered: gives 1 when there are
+// more, 0 at the end of the file and -1 after a read error. After either, the record takes no
+// more.
+int readMore(FileRecord* record) {
+  if (record->readEnded) return 0;
+  ssize_t got;
+  do {
+    got = read(fileno(record->stream), record->readAhead, kReadAheadSize);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    record->readEnded = true;
+    return got == 0 ? 0 : -1;
+  }
+  record->readAt = 0;
+  record->readEnd = static_cast<int>(got);
+  return 1;
+}
+
+// Passes over the rest of the line being read, its line feed included.
+void skipRestOfLine(FileRecord* record) {
+  for (;;) {
+    if (record->readAt == record->readEnd && readMore(record) <= 0) return;
+    const char* from = record->readAhead + record->readAt;
+    const void* feed = std::memchr(from, '\n', record->readEnd - record->readAt);
+    if (feed != nullptr) {
+      record->readAt += static_cast<int>(static_cast<const char*>(feed) - from) + 1;
+      return;
+    }
+    record->readAt = record->readEnd;
+  }
+}
+
+// The next piece of a line, as fgets reads it with the size of a data line: the bytes up to
+// and including the next line feed, at most kDataLineSize - 1 of them, terminated. Gives
+// false when there is no byte left, or a read error stopped the piece (fgets then gives none).
+bool readPiece(char* buffer, FileRecord* record) {
+  int length = 0;
+  while (length < kDataLineSize - 1) {
+    if (record->readAt == record->readEnd) {
+      int more = readMore(record);
+      if (more <= 0) {
+        buffer[length] = '\0';
+        return more == 0 && length > 0;
+      }
+    }
+    int available = record->readEnd - record->readAt;
+    if (available > kDataLineSize - 1 - length) available = kDataLineSize - 1 - length;
+    const char* from = record->readAhead + record->readAt;
+    const void* feed = std::memchr(from, '\n', available);
+    int taken =
+        feed == nullptr ? available : static_cast<int>(static_cast<const char*>(feed) - from) + 1;
+    std::memcpy(buffer + length, from, taken);
+    length += taken;
+    record->readAt += taken;
+    if (feed != nullptr) break;
+  }
+  buffer[length] = '\0';
+  return true;
+}
+
+}  // namespace
+
 int readDataLine(char* buffer, FileRecord* record) {
   if (record == nullptr || record->stream == nullptr || record->mode != kOpenForReading) return -1;
   for (;;) {
-    // fgets fills the whole buffer only for a piece of a longer line, or one that ends just so.
+    // A piece fills the whole buffer only when it is part of a longer line, or one that ends
+    // just so.
     buffer[kDataLineSize - 1] = 1;
-    if (std::fgets(buffer, kDataLineSize, record->stream) == nullptr) return -1;
+    if (!readPiece(buffer, record)) return -1;
     bool cut = buffer[kDataLineSize - 1] == '\0' && buffer[kDataLineSize - 2] != '\n';
     if (record->binary == 0) {
       // Text transfer: a carriage return before the line feed belongs to the line end, as the
@@ -176,7 +253,7 @@ int readDataLine(char* buffer, FileRecord* record) {
       if (length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n') {
         buffer[length - 2] = '\n';
         buffer[length - 1] = '\0';
-      } else if (length >= 1 && buffer[length - 1] == '\r' && std::feof(record->stream)) {
+      } else if (length >= 1 && buffer[length - 1] == '\r' && record->readEnded) {
         buffer[length - 1] = '\0';
       }
     }
@@ -184,11 +261,11 @@ int readDataLine(char* buffer, FileRecord* record) {
     while (isBlank(buffer[start])) ++start;
     // A comment runs to the real end of its line, not to the end of the piece.
     if (cut && std::memchr(buffer + start, ';', kDataLineSize - 1 - start) != nullptr) {
-      skipRestOfLine(record->stream);
+      skipRestOfLine(record);
     }
     if (buffer[start] == ';' || buffer[start] == '\0') continue;
     int end = start + 1;
-    while (buffer[end] != ';' && !isControl(buffer[end])) ++end;
+    while (!kTextEnds.at[static_cast<unsigned char>(buffer[end])]) ++end;
     buffer[end] = '\0';
     while (isBlank(buffer[end - 1])) buffer[--end] = '\0';
     return start;

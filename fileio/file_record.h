@@ -13,6 +13,8 @@ enum : uint8_t { kNotOpen = 0, kOpenForReading = 1, kOpenForWriting = 2 };
 
 constexpr int kFileNameSize = 128;
 constexpr int kDataLineSize = 512;
+// The bytes a record open for reading takes from its file at a time.
+constexpr int kReadAheadSize = 32 << 10;
 
 // One open file. Every open returns its record, also when the open failed (then `mode` is 0
 // and `stream` none). Closing leaves `mode` as it was and sets `stream` to none, so that a
@@ -29,6 +31,12 @@ struct FileRecord {
   char workingName[kFileNameSize] = {};
   std::string finalPath;
   std::string workingPath;
+  // Bytes of a record open for reading taken from the file and not yet delivered: those from
+  // `readAt` to `readEnd` of `readAhead`. `readEnded` is set once the file had no more to give.
+  int readAt = 0;
+  int readEnd = 0;
+  bool readEnded = false;
+  char readAhead[kReadAheadSize];
 };
 
 // The permissions a plain create gives a new file: read and write for all, less the umask. A

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +79,66 @@ TEST(ReadDataLine, GivesTheSignificantLines) {
   for (const auto& test : cases) {
     EXPECT_EQ(dataLines(test.bytes, test.binary), test.expected)
         << "input \"" << test.bytes << "\" binary " << test.binary;
+  }
+}
+
+// The reader as the C library's line reader defines it, to compare with.
+std::vector<std::pair<int, std::string>> dataLinesByFgets(const std::string& bytes, int binary) {
+  writeFile("reference.txt", bytes);
+  std::FILE* stream = std::fopen("reference.txt", "r");
+  std::vector<std::pair<int, std::string>> lines;
+  char buffer[kDataLineSize];
+  for (;;) {
+    buffer[kDataLineSize - 1] = 1;
+    if (std::fgets(buffer, kDataLineSize, stream) == nullptr) break;
+    bool cut = buffer[kDataLineSize - 1] == '\0' && buffer[kDataLineSize - 2] != '\n';
+    size_t length = std::strlen(buffer);
+    if (binary == 0 && length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n') {
+      buffer[length - 2] = '\n';
+      buffer[length - 1] = '\0';
+    } else if (binary == 0 && length >= 1 && buffer[length - 1] == '\r' && std::feof(stream)) {
+      buffer[length - 1] = '\0';
+    }
+    int start = 0;
+    while (buffer[start] == ' ' || buffer[start] == '\t' || buffer[start] == '\n') ++start;
+    // A comment runs to the real end of its line.
+    if (cut && std::memchr(buffer + start, ';', kDataLineSize - 1 - start) != nullptr) {
+      for (int c = std::getc(stream); c != EOF && c != '\n'; c = std::getc(stream)) {
+      }
+    }
+    if (buffer[start] == ';' || buffer[start] == '\0') continue;
+    int end = start + 1;
+    while (buffer[end] != ';' &&
+           (static_cast<unsigned char>(buffer[end]) >= 32 || buffer[end] == '\t')) {
+      ++end;
+    }
+    buffer[end] = '\0';
+    while (buffer[end - 1] == ' ' || buffer[end - 1] == '\t' || buffer[end - 1] == '\n') {
+      buffer[--end] = '\0';
+    }
+    lines.emplace_back(start, std::string(buffer + start));
+  }
+  std::fclose(stream);
+  return lines;
+}
+
+// Lines of every length, far beyond the reader's blocks, with the bytes that matter to it.
+TEST(ReadDataLine, AgreesWithTheLibraryLineReader) {
+  TempFolder folder;
+  std::mt19937 random(511);
+  static const char kBytes[] = {'a', 'b', ' ', '\t', '\n', '\r', ';', '\0', '\f', '\xe9', ','};
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    size_t size = round == 0 ? 1 : random() % (3 * kReadAheadSize);
+    while (bytes.size() < size) {
+      size_t run = random() % 4 == 0 ? random() % 1200 : random() % 40;
+      char c = kBytes[random() % sizeof kBytes];
+      bytes.append(c == 'a' ? run : 1, c);
+    }
+    for (int binary : {0, 1}) {
+      EXPECT_EQ(dataLines(bytes, binary), dataLinesByFgets(bytes, binary))
+          << "round " << round << " binary " << binary;
+    }
   }
 }
 
