@@ -330,7 +330,11 @@ bool matchesAbbreviation(const char* written, const char* word) {
 }
 
 int lookupWord(const char* written, const char* const* table) {
+  // A word that begins with a blank or is empty abbreviates every entry.
+  bool any = written[0] == '\0' || isBlank(written[0]);
+  int first = foldNameChar(written[0]);
   for (int at = 0; table[at][0] != '\0'; ++at) {
+    if (!any && foldNameChar(table[at][0]) != first) continue;
     if (matchesAbbreviation(written, table[at])) return at;
   }
   return -1;

@@ -61,7 +61,7 @@ TEST(LookupWord, KeywordsByAbbreviationInTableOrder) {
   EXPECT_TRUE(matchesAbbreviation("fred_b", "FRED BLOGGS"));
 }
 
-TEST(LookupKeyword, AgreesWithAWalkOfTheTable) {
+TEST(LookupWord, AgreesWithAWalkOfTheTable) {
   static const char* const keywords[] = {
       "CAT", "MALE",    "FEMALE", "SHOW", "BREED", "COLOUR", "PREFIX",  "REG",   "REF", "SIRE",
       "DAM", "SIBLING", "UPDATE", "DOB",  "NEW",   "MERITS", "WEBSITE", "IMAGE", ""};
@@ -83,8 +83,12 @@ TEST(LookupKeyword, AgreesWithAWalkOfTheTable) {
     words.push_back(written);
   }
   for (const std::string& written : words) {
-    EXPECT_EQ(lookupKeyword(written.c_str()), lookupWord(written.c_str(), keywords))
-        << "'" << written << "'";
+    int walked = -1;
+    for (int at = 0; walked < 0 && keywords[at][0] != '\0'; ++at) {
+      if (matchesAbbreviation(written.c_str(), keywords[at])) walked = at;
+    }
+    EXPECT_EQ(lookupKeyword(written.c_str()), walked) << "'" << written << "'";
+    EXPECT_EQ(lookupWord(written.c_str(), keywords), walked) << "'" << written << "'";
   }
 }
 
