@@ -2,6 +2,7 @@
 // below them.
 #include "pedigree/name_index.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -129,7 +130,27 @@ void linkChild(NameIndexNode* node, NameIndexNode* child) {
 // The child whose label begins with `key`, or none.
 Child* childOf(const NameIndexNode* node, unsigned char key) {
   const unsigned char* keys = node->childKeys();
-  for (size_t at = 0; at < node->childCount; ++at) {
+  size_t count = node->childCount;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight keys at a time: a key equal to `key` becomes a zero byte, and the lowest zero byte
+    // of a word is found exactly. A node with children has room for at least eight bytes from
+    // any of its keys on (the keys, then the children), and what lies past the last key is
+    // never taken.
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    for (size_t at = 0; at < count; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, keys + at, sizeof word);
+      word ^= kOnes * key;
+      uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+      if (zeros != 0) {
+        size_t found = at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+        return found < count ? node->children() + found : nullptr;
+      }
+    }
+    return nullptr;
+  }
+  for (size_t at = 0; at < count; ++at) {
     if (keys[at] == key) return node->children() + at;
   }
   return nullptr;

@@ -36,13 +36,19 @@ bool findsAsTheWalk(const char* text) {
 
 // Short names over a few letters, so that names share beginnings, differ only in case or
 // underscores, and repeat. Now and then a long one, which shares a long run with the others
-// and may be cut to the name field, or be a text longer than any name.
+// and may be cut to the name field, or be a text longer than any name; and now and then one
+// over many letters, so that some names have dozens of others that differ from them first at
+// the same place.
 std::string randomName(std::mt19937& random) {
-  static const char kLetters[] = "aAbB_ c";
+  static const char kFewLetters[] = "aAbB_ c";
+  static const char kManyLetters[] = "abcdefghijklmnopqrstuvwxyzABC0123456789_ -";
+  bool many = random() % 4 == 0;
+  const char* letters = many ? kManyLetters : kFewLetters;
+  size_t letterCount = many ? sizeof kManyLetters - 1 : sizeof kFewLetters - 1;
   std::string name(random() % 8 == 0 ? 120 + random() % 16 : random() % 5, 'a');
   size_t varied = name.size() > 4 ? 4 + random() % 12 : name.size();
   for (size_t at = name.size() - varied; at < name.size(); ++at) {
-    name[at] = kLetters[random() % (sizeof kLetters - 1)];
+    name[at] = letters[random() % letterCount];
   }
   return name;
 }
