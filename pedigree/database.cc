@@ -120,7 +120,6 @@ CatRecord* newCatNamed(const char* name) {
   CatRecord* cat = entry;
   cat->sire = catDatabase.UnknownSire;
   cat->dam = catDatabase.UnknownDam;
-  // The record is not in the index yet, which takes the sex from it.
   cat->sex = kNotStated;
   cat->merits = 0;
   cat->dateOfBirth_ = "Unknown";
@@ -131,24 +130,24 @@ CatRecord* newCatNamed(const char* name) {
   return cat;
 }
 
-CatRecord* findCat(const char* text) { return findCatWithSex(text).cat; }
+CatRecord* findCat(const char* text) {
+  if (text == nullptr) return nullptr;
+  // Stored names are cut to their field, so the same long name must be cut alike to find them.
+  if (strnlen(text, kNameCapacity) < kNameCapacity) return store.names.findNewest(text);
+  char cut[kNameCapacity];
+  std::memcpy(cut, text, kNameCapacity - 1);
+  cut[kNameCapacity - 1] = '\0';
+  return store.names.findNewest(cut);
+}
 
 FoundCat findCatWithSex(const char* text) {
-  if (text == nullptr) return {};
-  // Stored names are cut to their field, so the same long name must be cut alike to find them.
-  char cut[kNameCapacity];
-  size_t length = strnlen(text, kNameCapacity - 1);
-  std::memcpy(cut, text, length);
-  cut[length] = '\0';
-  return store.names.findNewest(cut);
+  CatRecord* cat = findCat(text);
+  return {cat, cat == nullptr ? kNotStated : cat->sex};
 }
 
 void prefetchCats(const char* const* texts, size_t count) { store.names.prefetch(texts, count); }
 
-void setCatSex(CatRecord* cat, Probability sex) {
-  cat->sex = sex;
-  store.names.setSex(entryOf(cat)->indexEntry, sex);
-}
+void setCatSex(CatRecord* cat, Probability sex) { cat->sex = sex; }
 
 void renameCat(CatRecord* cat, const char* name) {
   if (sameFoldedName(name, cat->name())) {

@@ -112,12 +112,11 @@ struct FoundCat {
   Probability sex = kNotStated;  // the sex of `cat`, when there is one
 };
 
-// As `findCat`, with the found record's sex, given without reading the record: a lookup
-// that needs only these stays in the index, which is far smaller than the records.
+// As `findCat`, with the found record's sex.
 FoundCat findCatWithSex(const char* text);
 
 // REQUIRES: `cat` is a record of the database.
-// Sets the sex of `cat`, keeping lookups in step. Every change of a sex goes through here.
+// Sets the sex of `cat`.
 void setCatSex(CatRecord* cat, Probability sex);
 
 // REQUIRES: `cat` is a record of the database.

@@ -13,7 +13,6 @@ struct NameIndexEntry {
   CatRecord* cat;
   NameIndexEntry* older;  // the next older record of the same folded name
   uint32_t age;
-  Probability sex;  // the record's sex, kept in step by `setSex`
 };
 
 // A node's label is the run of bytes between its parent and it; the first byte tells the
@@ -27,7 +26,6 @@ struct NameIndexNode {
   CatRecord* newest;        // the newest record of this subtree, none when it holds none
   NameIndexEntry* entries;  // the records whose folded name ends here, newest first
   uint32_t newestAge;
-  Probability newestSex;
   uint8_t labelLength;
   uint8_t childCount;
   uint8_t childCapacity;
@@ -187,20 +185,19 @@ inline const NameIndexNode* stepTowards(const NameIndexNode* node, const char* t
   return child->node;
 }
 
-void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age, Probability sex) {
+void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age) {
   if (cat != nullptr && (node->newest == nullptr || age > node->newestAge)) {
     node->newest = cat;
     node->newestAge = age;
-    node->newestSex = sex;
   }
 }
 
 void takeIfNewer(NameIndexNode* node, const NameIndexEntry* entry) {
-  takeIfNewer(node, entry->cat, entry->age, entry->sex);
+  takeIfNewer(node, entry->cat, entry->age);
 }
 
 void takeIfNewer(NameIndexNode* node, const NameIndexNode* from) {
-  takeIfNewer(node, from->newest, from->newestAge, from->newestSex);
+  takeIfNewer(node, from->newest, from->newestAge);
 }
 
 void recomputeNewest(NameIndexNode* node) {
@@ -242,7 +239,6 @@ NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, si
   if (from != nullptr) {
     node->newest = from->newest;
     node->newestAge = from->newestAge;
-    node->newestSex = from->newestSex;
     node->entries = from->entries;
     node->childCount = from->childCount;
     std::memcpy(node->childKeys(), from->childKeys(), from->childCount);
@@ -280,8 +276,8 @@ void NameIndex::makeRoom(NameIndexNode** slot) {
 NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
   unsigned char key[kNameSize];
   size_t length = foldName(cat, key);
-  auto* entry = new (placeOnFewLines(entries_, sizeof(NameIndexEntry)))
-      NameIndexEntry{cat, nullptr, age, cat->sex};
+  auto* entry =
+      new (placeOnFewLines(entries_, sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age};
   if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr, nullptr);
 
   NameIndexNode** slot = &root_;
@@ -347,22 +343,14 @@ void NameIndex::erase(NameIndexEntry* entry) {
   while (depth > 0 && path[depth - 1]->newest == entry->cat) recomputeNewest(path[--depth]);
 }
 
-void NameIndex::setSex(NameIndexEntry* entry, Probability sex) {
-  if (entry->sex == sex) return;
-  entry->sex = sex;
-  NameIndexNode* path[kNameSize + 1];
-  size_t depth = pathTo(entry, path);
-  while (depth > 0 && path[depth - 1]->newest == entry->cat) path[--depth]->newestSex = sex;
-}
-
-FoundCat NameIndex::findNewest(const char* text) const {
+CatRecord* NameIndex::findNewest(const char* text) const {
   const NameIndexNode* node = root_;
-  if (node == nullptr) return {};
+  if (node == nullptr) return nullptr;
   size_t at = 0;
   for (;;) {
     bool endsHere;
     const NameIndexNode* next = stepTowards(node, text, &at, &endsHere);
-    if (next == nullptr) return endsHere ? FoundCat{node->newest, node->newestSex} : FoundCat{};
+    if (next == nullptr) return endsHere ? node->newest : nullptr;
     // The children and the leaf rooms lie past the first line of a larger node; asking for
     // them now overlaps their fetch with that of the first line.
     fetchNode(next, 1);
@@ -390,6 +378,8 @@ void NameIndex::prefetch(const char* const* texts, size_t count) const {
         bool endsHere;
         const NameIndexNode* next = stepTowards(walk.node, walk.text, &walk.at, &endsHere);
         if (next == nullptr) {
+          // The lookup will read the sex of the record it finds.
+          if (endsHere && walk.node->newest != nullptr) __builtin_prefetch(&walk.node->newest->sex);
           walk = walks[--active];
           continue;
         }

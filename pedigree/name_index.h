@@ -22,8 +22,8 @@ class NameIndex {
   // Forgets every record and releases every node.
   void clear();
 
-  // Adds `cat` under its name and with its sex as they stand now. `age` orders records: a
-  // higher age is newer. Returns the entry, which the caller keeps for `erase` and `setSex`.
+  // Adds `cat` under its name as it stands now. `age` orders records: a higher age is newer.
+  // Returns the entry, which the caller keeps for `erase`.
   // Until then the name may change only to one that folds the same: the entry is found again
   // by its folded name.
   NameIndexEntry* insert(CatRecord* cat, uint32_t age);
@@ -32,16 +32,13 @@ class NameIndex {
   // since.
   void erase(NameIndexEntry* entry);
 
-  // REQUIRES: as for `erase`.
-  // Records that the entry's record now has `sex`; lookups give the sex as recorded here.
-  void setSex(NameIndexEntry* entry, Probability sex);
+  // The newest record whose folded name begins with the folded `text`, or none. Reads no
+  // record.
+  CatRecord* findNewest(const char* text) const;
 
-  // The newest record whose folded name begins with the folded `text`, with its sex, or none.
-  // Reads no record.
-  FoundCat findNewest(const char* text) const;
-
-  // Asks for the memory that lookups of the `count` texts will read, for all of them at once,
-  // so that their waits overlap; changes nothing.
+  // Asks for the memory that lookups of the `count` texts will read, and the first fields of
+  // the records they will find, for all of them at once, so that their waits overlap; changes
+  // nothing.
   void prefetch(const char* const* texts, size_t count) const;
 
  private:

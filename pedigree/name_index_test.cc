@@ -94,12 +94,12 @@ TEST(NameIndex, AgreesWithAWalkOfTheList) {
 TEST(NameIndex, ClearForgetsEverything) {
   initDatabase();
   NameIndex index;
-  EXPECT_EQ(index.findNewest("").cat, nullptr);
+  EXPECT_EQ(index.findNewest(""), nullptr);
   NameIndexEntry* sire = index.insert(catDatabase.UnknownSire, 1);
   index.insert(catDatabase.UnknownDam, 0);
-  EXPECT_EQ(index.findNewest("unknown").cat, catDatabase.UnknownSire);
+  EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownSire);
   index.erase(sire);
-  EXPECT_EQ(index.findNewest("unknown").cat, catDatabase.UnknownDam);
+  EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownDam);
   index.clear();
-  EXPECT_EQ(index.findNewest("").cat, nullptr);
+  EXPECT_EQ(index.findNewest(""), nullptr);
 }
