@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -209,16 +210,17 @@ void skipRestOfLine(FileRecord* record) {
 }
 
 // The next piece of a line, as fgets reads it with the size of a data line: the bytes up to
-// and including the next line feed, at most kDataLineSize - 1 of them, terminated. Gives
-// false when there is no byte left, or a read error stopped the piece (fgets then gives none).
-bool readPiece(char* buffer, FileRecord* record) {
+// and including the next line feed, at most kDataLineSize - 1 of them, terminated. Gives their
+// number, or -1 when there is no byte left or a read error stopped the piece (fgets then gives
+// none).
+int readPiece(char* buffer, FileRecord* record) {
   int length = 0;
   while (length < kDataLineSize - 1) {
     if (record->readAt == record->readEnd) {
       int more = readMore(record);
       if (more <= 0) {
         buffer[length] = '\0';
-        return more == 0 && length > 0;
+        return more == 0 && length > 0 ? length : -1;
       }
     }
     int available = record->readEnd - record->readAt;
@@ -233,7 +235,34 @@ bool readPiece(char* buffer, FileRecord* record) {
     if (feed != nullptr) break;
   }
   buffer[length] = '\0';
-  return true;
+  return length;
+}
+
+// The first byte from `at` on that ends the significant text, ';' or a control character;
+// the `length` bytes of the piece are followed by its terminator, which is one.
+int textEnd(const char* buffer, int at, int length) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: the lowest byte below 32 and the lowest ';' of a word are found
+    // exactly. A tab is below 32 but ends nothing, so the scan goes on after it.
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    while (at + 8 <= length) {
+      uint64_t word;
+      std::memcpy(&word, buffer + at, sizeof word);
+      uint64_t semicolons = word ^ (kOnes * ';');
+      uint64_t found = ((word - kOnes * 32) & ~word & kHighBits) |
+                       ((semicolons - kOnes) & ~semicolons & kHighBits);
+      if (found == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(found) / 8;
+      if (buffer[at] != '\t') return at;
+      ++at;
+    }
+  }
+  while (!kTextEnds.at[static_cast<unsigned char>(buffer[at])]) ++at;
+  return at;
 }
 
 }  // namespace
@@ -241,11 +270,11 @@ bool readPiece(char* buffer, FileRecord* record) {
 int readDataLine(char* buffer, FileRecord* record) {
   if (record == nullptr || record->stream == nullptr || record->mode != kOpenForReading) return -1;
   for (;;) {
+    int pieceLength = readPiece(buffer, record);
+    if (pieceLength < 0) return -1;
     // A piece fills the whole buffer only when it is part of a longer line, or one that ends
     // just so.
-    buffer[kDataLineSize - 1] = 1;
-    if (!readPiece(buffer, record)) return -1;
-    bool cut = buffer[kDataLineSize - 1] == '\0' && buffer[kDataLineSize - 2] != '\n';
+    bool cut = pieceLength == kDataLineSize - 1 && buffer[pieceLength - 1] != '\n';
     if (record->binary == 0) {
       // Text transfer: a carriage return before the line feed belongs to the line end, as the
       // text files of other platforms write it.
@@ -264,8 +293,7 @@ int readDataLine(char* buffer, FileRecord* record) {
       skipRestOfLine(record);
     }
     if (buffer[start] == ';' || buffer[start] == '\0') continue;
-    int end = start + 1;
-    while (!kTextEnds.at[static_cast<unsigned char>(buffer[end])]) ++end;
+    int end = textEnd(buffer, start + 1, pieceLength);
     buffer[end] = '\0';
     while (isBlank(buffer[end - 1])) buffer[--end] = '\0';
     return start;
