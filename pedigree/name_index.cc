@@ -363,28 +363,39 @@ void NameIndex::prefetch(const char* const* texts, size_t count) const {
   struct Walk {
     const NameIndexNode* node;  // asked for, not yet read
     const char* text;
-    size_t at;
+    size_t at;  // as in `stepTowards`
+    size_t length;
   };
   constexpr size_t kWalksAtOnce = 16;
   Walk walks[kWalksAtOnce];
   for (size_t first = 0; first < count; first += kWalksAtOnce) {
     size_t active = count - first < kWalksAtOnce ? count - first : kWalksAtOnce;
-    for (size_t at = 0; at < active; ++at) walks[at] = {root_, texts[first + at], 0};
+    for (size_t at = 0; at < active; ++at) {
+      const char* text = texts[first + at];
+      walks[at] = {root_, text, 0, strnlen(text, kNameSize)};
+    }
     // Each round takes every walk one node further: the node that a walk reads now was asked
-    // for a round ago, while the other walks went on.
+    // for a round ago, while the other walks went on. A walk takes the labels on its way as
+    // matching without comparing them: where one does not, the lookup ends there, and the walk
+    // has only asked for memory that nobody reads.
     while (active > 0) {
       for (size_t at = 0; at < active;) {
         Walk& walk = walks[at];
-        bool endsHere;
-        const NameIndexNode* next = stepTowards(walk.node, walk.text, &walk.at, &endsHere);
-        if (next == nullptr) {
+        const NameIndexNode* node = walk.node;
+        if (node->labelLength > 1) walk.at += node->labelLength - 1;
+        const Child* child =
+            walk.at < walk.length ? childOf(node, fold(walk.text[walk.at])) : nullptr;
+        if (child == nullptr) {
           // The lookup will read the sex of the record it finds.
-          if (endsHere && walk.node->newest != nullptr) __builtin_prefetch(&walk.node->newest->sex);
+          if (walk.at >= walk.length && node->newest != nullptr) {
+            __builtin_prefetch(&node->newest->sex);
+          }
           walk = walks[--active];
           continue;
         }
-        fetchNode(next, 0);
-        walk.node = next;
+        fetchNode(child->node, 0);
+        walk.node = child->node;
+        ++walk.at;
         ++at;
       }
     }
