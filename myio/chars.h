@@ -7,6 +7,17 @@
 
 namespace chars_internal {
 inline unsigned byteOf(int c) { return static_cast<unsigned>(c) & 0xFFu; }
+
+// Names are folded a byte at a time in every lookup, so folding is one look into a table.
+struct FoldTable {
+  unsigned char folded[256];
+  constexpr FoldTable() : folded{} {
+    for (unsigned c = 0; c < 256; ++c) {
+      folded[c] = static_cast<unsigned char>(c == '_' ? ' ' : c >= 'a' && c <= 'z' ? c - 0x20 : c);
+    }
+  }
+};
+inline constexpr FoldTable kFoldTable;
 }  // namespace chars_internal
 
 // 0..9 for '0'..'9', 10..15 for 'A'..'F'; `defaultValue` for every other byte
@@ -26,10 +37,7 @@ inline int isBlank(int c) {
 
 // '_' becomes a space and 'a'..'z' become 'A'..'Z'; every other byte is returned unchanged.
 inline int foldNameChar(int c) {
-  unsigned b = chars_internal::byteOf(c);
-  if (b == '_') return ' ';
-  if (b - 'a' <= 'z' - 'a') return static_cast<int>(b - 0x20);
-  return static_cast<int>(b);
+  return chars_internal::kFoldTable.folded[chars_internal::byteOf(c)];
 }
 
 // Adds 0x20 to 0x41..0x5E ('A'..'^'); every other byte is returned unchanged.

@@ -83,15 +83,38 @@ struct Statement {
   const char* value;  // none when the statement has no value
 };
 
+// Whether the `length` characters at `written` are the beginning of `word`, both folded.
+// The end of `word` equals no character of a keyword word, which holds no terminator.
+bool abbreviates(const char* written, int length, const char* word) {
+  for (int at = 0; at < length; ++at) {
+    if (foldNameChar(written[at]) != foldNameChar(word[at])) return false;
+  }
+  return true;
+}
+
+// The keyword that the keyword word of `length` (at least 1) characters at `word` abbreviates,
+// or -1.
+int keywordOfWord(const char* word, int length) {
+  for (const int8_t* keyword = kKeywordsByLetter.candidates[static_cast<unsigned char>(word[0])];
+       *keyword >= 0; ++keyword) {
+    if (abbreviates(word, length, kKeywordTable[*keyword])) return *keyword;
+  }
+  return -1;
+}
+
+// The keyword word, looked up, and the value, found as `findValue` finds it, in one pass.
 Statement lookAt(const char* statement) {
   int keywordStart = 0;
   while (isBlank(statement[keywordStart])) ++keywordStart;
   // Nothing between two commas is a slip of the pen, not a declaration of a cat.
   if (statement[keywordStart] == '\0') return {statement, -1, nullptr};
-  int keyword = lookupKeyword(statement + keywordStart);
-  if (keyword < 0) return {statement, -1, nullptr};
-  int valueStart = findValue(statement, keywordStart);
-  return {statement, keyword, valueStart < 0 ? nullptr : statement + valueStart};
+  int wordEnd = keywordStart + 1;
+  while (statement[wordEnd] != '\0' && !isBlank(statement[wordEnd])) ++wordEnd;
+  int keyword = keywordOfWord(statement + keywordStart, wordEnd - keywordStart);
+  if (keyword < 0 || statement[wordEnd] == '\0') return {statement, keyword, nullptr};
+  int valueStart = wordEnd + 1;
+  while (isBlank(statement[valueStart])) ++valueStart;
+  return {statement, keyword, statement + valueStart};
 }
 
 // A line of 511 characters holds at most this many statements, one more than its commas.
@@ -343,11 +366,9 @@ int lookupWord(const char* written, const char* const* table) {
 int lookupKeyword(const char* written) {
   // An empty word abbreviates every keyword, so it picks the first.
   if (written[0] == '\0' || isBlank(written[0])) return 0;
-  for (const int8_t* keyword = kKeywordsByLetter.candidates[static_cast<unsigned char>(written[0])];
-       *keyword >= 0; ++keyword) {
-    if (matchesAbbreviation(written, kKeywordTable[*keyword])) return *keyword;
-  }
-  return -1;
+  int length = 1;
+  while (written[length] != '\0' && !isBlank(written[length])) ++length;
+  return keywordOfWord(written, length);
 }
 
 int findValue(const char* statement, int keywordStart) {

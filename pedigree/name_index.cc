@@ -62,15 +62,7 @@ constexpr size_t kLongestLabelInRoom = 8;
 constexpr size_t kRoomSize = sizeof(NameIndexNode) + kLongestLabelInRoom;
 static_assert(kRoomSize % alignof(NameIndexNode) == 0);
 
-struct FoldTable {
-  unsigned char folded[256];
-  FoldTable() {
-    for (int c = 0; c < 256; ++c) folded[c] = static_cast<unsigned char>(foldNameChar(c));
-  }
-};
-const FoldTable kFold;
-
-unsigned char fold(char c) { return kFold.folded[static_cast<unsigned char>(c)]; }
+unsigned char fold(char c) { return static_cast<unsigned char>(foldNameChar(c)); }
 
 // Folding never gives 0 for another byte, so the folded name ends where the name does.
 size_t foldName(const CatRecord* cat, unsigned char* key) {
