@@ -146,10 +146,11 @@ Child* childOf(const NameIndexNode* node, unsigned char key) {
   return nullptr;
 }
 
-// Asks for the lines of `node` from `firstLine` on that a lookup may read.
-void fetchNode(const NameIndexNode* node, int firstLine) {
-  const char* at = reinterpret_cast<const char*>(node);
-  for (int line = firstLine; line < 4; ++line) __builtin_prefetch(at + line * kLineSize);
+// Asks for the line of `node` that holds its head and, when the node begins late in a line,
+// the next, where its label and child keys go on.
+void fetchHead(const NameIndexNode* node) {
+  __builtin_prefetch(node);
+  __builtin_prefetch(reinterpret_cast<const char*>(node) + kLineSize - 1);
 }
 
 // One step of a lookup of `text` that has reached `node` with `text[*at]` the byte after the
@@ -343,9 +344,6 @@ CatRecord* NameIndex::findNewest(const char* text) const {
     bool endsHere;
     const NameIndexNode* next = stepTowards(node, text, &at, &endsHere);
     if (next == nullptr) return endsHere ? node->newest : nullptr;
-    // The children and the leaf rooms lie past the first line of a larger node; asking for
-    // them now overlaps their fetch with that of the first line.
-    fetchNode(next, 1);
     node = next;
   }
 }
@@ -353,7 +351,8 @@ CatRecord* NameIndex::findNewest(const char* text) const {
 void NameIndex::prefetch(const char* const* texts, size_t count) const {
   if (root_ == nullptr) return;
   struct Walk {
-    const NameIndexNode* node;  // asked for, not yet read
+    const NameIndexNode* node;  // asked for, not yet read, while `child` is none
+    const Child* child;         // the child to go on with, asked for, not yet read
     const char* text;
     size_t at;  // as in `stepTowards`
     size_t length;
@@ -364,20 +363,27 @@ void NameIndex::prefetch(const char* const* texts, size_t count) const {
     size_t active = count - first < kWalksAtOnce ? count - first : kWalksAtOnce;
     for (size_t at = 0; at < active; ++at) {
       const char* text = texts[first + at];
-      walks[at] = {root_, text, 0, strnlen(text, kNameSize)};
+      walks[at] = {root_, nullptr, text, 0, strnlen(text, kNameSize)};
     }
-    // Each round takes every walk one node further: the node that a walk reads now was asked
-    // for a round ago, while the other walks went on. A walk takes the labels on its way as
-    // matching without comparing them: where one does not, the lookup ends there, and the walk
-    // has only asked for memory that nobody reads.
+    // Each round takes every walk one read further: what a walk reads now was asked for a round
+    // ago, while the other walks went on. Reading a node and reading the child it leads to are
+    // two rounds, so only the lines that the lookup will read are asked for. A walk takes the
+    // labels on its way as matching without comparing them: where one does not, the lookup
+    // ends there, and the walk has only asked for memory that nobody reads.
     while (active > 0) {
       for (size_t at = 0; at < active;) {
         Walk& walk = walks[at];
+        if (walk.child != nullptr) {
+          walk.node = walk.child->node;
+          walk.child = nullptr;
+          fetchHead(walk.node);
+          ++at;
+          continue;
+        }
         const NameIndexNode* node = walk.node;
         if (node->labelLength > 1) walk.at += node->labelLength - 1;
-        const Child* child =
-            walk.at < walk.length ? childOf(node, fold(walk.text[walk.at])) : nullptr;
-        if (child == nullptr) {
+        walk.child = walk.at < walk.length ? childOf(node, fold(walk.text[walk.at])) : nullptr;
+        if (walk.child == nullptr) {
           // The lookup will read the sex of the record it finds.
           if (walk.at >= walk.length && node->newest != nullptr) {
             __builtin_prefetch(&node->newest->sex);
@@ -385,8 +391,7 @@ void NameIndex::prefetch(const char* const* texts, size_t count) const {
           walk = walks[--active];
           continue;
         }
-        fetchNode(child->node, 0);
-        walk.node = child->node;
+        __builtin_prefetch(walk.child);
         ++walk.at;
         ++at;
       }
