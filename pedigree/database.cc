@@ -24,8 +24,7 @@ namespace {
 
 // A record of the database with what the index needs to find it again when its name changes.
 struct CatEntry : CatRecord {
-  NameIndexEntry* indexEntry = nullptr;
-  uint32_t age = 0;
+  NameIndexEntry indexEntry;
 };
 
 CatEntry* entryOf(CatRecord* cat) { return static_cast<CatEntry*>(cat); }
@@ -90,7 +89,8 @@ CatEntry* allocateEntry() {
     endWithoutStorage();
   }
   auto* entry = new (place) CatEntry;
-  entry->age = store.nextAge++;
+  entry->indexEntry.cat = entry;
+  entry->indexEntry.age = store.nextAge++;
   entry->next = catDatabase.head;
   catDatabase.head = entry;
   return entry;
@@ -99,7 +99,7 @@ CatEntry* allocateEntry() {
 // Puts the entry's record into the name index under its name as it stands.
 void addToIndex(CatEntry* entry) {
   try {
-    entry->indexEntry = store.names.insert(entry, entry->age);
+    store.names.insert(&entry->indexEntry);
   } catch (const std::bad_alloc&) {
     endWithoutStorage();
   }
@@ -156,7 +156,7 @@ void renameCat(CatRecord* cat, const char* name) {
   }
   CatEntry* entry = entryOf(cat);
   // The index finds the entry by the name it was put in under.
-  store.names.erase(entry->indexEntry);
+  store.names.erase(&entry->indexEntry);
   cat->setName(name);
   addToIndex(entry);
 }

@@ -9,12 +9,6 @@
 #include "myio/chars.h"
 #include "pedigree/database.h"
 
-struct NameIndexEntry {
-  CatRecord* cat;
-  NameIndexEntry* older;  // the next older record of the same folded name
-  uint32_t age;
-};
-
 // A node's label is the run of bytes between its parent and it; the first byte tells the
 // children of one parent apart. Nothing outside the tree points at a node, so a node that
 // needs more room is copied whole, and everything a lookup reads sits in one allocation: the
@@ -208,7 +202,6 @@ void NameIndex::clear() {
     memory->arena.clear();
     memory->released.clear();
   }
-  entries_.clear();
 }
 
 NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, size_t capacity,
@@ -266,11 +259,10 @@ void NameIndex::makeRoom(NameIndexNode** slot) {
   releaseNode(node);
 }
 
-NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
+void NameIndex::insert(NameIndexEntry* entry) {
   unsigned char key[kNameSize];
-  size_t length = foldName(cat, key);
-  auto* entry =
-      new (placeOnFewLines(entries_, sizeof(NameIndexEntry))) NameIndexEntry{cat, nullptr, age};
+  size_t length = foldName(entry->cat, key);
+  entry->older = nullptr;
   if (root_ == nullptr) root_ = makeNode(key, 0, 0, nullptr, nullptr);
 
   NameIndexNode** slot = &root_;
@@ -283,7 +275,7 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
       takeIfNewer(leaf, entry);
       leaf->entries = entry;
       linkChild(*slot, leaf);
-      return entry;
+      return;
     }
     NameIndexNode* child = next->node;
     size_t common = 1;
@@ -307,10 +299,9 @@ NameIndexEntry* NameIndex::insert(CatRecord* cat, uint32_t age) {
   NameIndexNode* node = *slot;
   takeIfNewer(node, entry);
   NameIndexEntry** link = &node->entries;
-  while (*link != nullptr && (*link)->age > age) link = &(*link)->older;
+  while (*link != nullptr && (*link)->age > entry->age) link = &(*link)->older;
   entry->older = *link;
   *link = entry;
-  return entry;
 }
 
 size_t NameIndex::pathTo(const NameIndexEntry* entry, NameIndexNode** path) const {

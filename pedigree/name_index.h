@@ -10,8 +10,15 @@
 #include "pedigree/arena.h"
 #include "pedigree/database.h"
 
-struct NameIndexEntry;
 struct NameIndexNode;
+
+// What the index keeps of one record. The caller owns it, keeps it while the record is in the
+// index, and sets `cat` and `age` before `insert`; the index uses the rest.
+struct NameIndexEntry {
+  CatRecord* cat = nullptr;
+  NameIndexEntry* older = nullptr;  // the next older record of the same folded name
+  uint32_t age = 0;                 // a higher age is newer
+};
 
 // Folded names are kept in a radix tree: each node stands for the names that begin with the
 // bytes on its path and knows the newest record among them, so a lookup reads only as many
@@ -22,11 +29,9 @@ class NameIndex {
   // Forgets every record and releases every node.
   void clear();
 
-  // Adds `cat` under its name as it stands now. `age` orders records: a higher age is newer.
-  // Returns the entry, which the caller keeps for `erase`.
-  // Until then the name may change only to one that folds the same: the entry is found again
-  // by its folded name.
-  NameIndexEntry* insert(CatRecord* cat, uint32_t age);
+  // Adds the entry's record under its name as it stands now. Until `erase` the name may change
+  // only to one that folds the same: the entry is found again by its folded name.
+  void insert(NameIndexEntry* entry);
 
   // REQUIRES: `entry` came from `insert` and was not erased; the record's name has not changed
   // since.
@@ -62,7 +67,6 @@ class NameIndex {
   NameIndexNode* root_ = nullptr;
   NodeMemory innerNodes_;
   NodeMemory leaves_;
-  Arena entries_;
 };
 
 #endif  // LYNXVALE_PEDIGREE_NAME_INDEX_H_

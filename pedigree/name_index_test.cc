@@ -95,10 +95,12 @@ TEST(NameIndex, ClearForgetsEverything) {
   initDatabase();
   NameIndex index;
   EXPECT_EQ(index.findNewest(""), nullptr);
-  NameIndexEntry* sire = index.insert(catDatabase.UnknownSire, 1);
-  index.insert(catDatabase.UnknownDam, 0);
+  NameIndexEntry sire{catDatabase.UnknownSire, nullptr, 1};
+  NameIndexEntry dam{catDatabase.UnknownDam, nullptr, 0};
+  index.insert(&sire);
+  index.insert(&dam);
   EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownSire);
-  index.erase(sire);
+  index.erase(&sire);
   EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownDam);
   index.clear();
   EXPECT_EQ(index.findNewest(""), nullptr);
