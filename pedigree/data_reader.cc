@@ -200,7 +200,7 @@ class Reader {
         cat.setBreed(value);
         if (cat.colour()[0] == '\0') {
           int code = lookupWord(cat.breed(), kBreedCodes);
-          if (code >= 0) cat.setColour(kBreedColours[code]);
+          if (code >= 0) cat.setColourOfBreed(code);
         }
         return;
       case kColour:

@@ -161,6 +161,8 @@ void renameCat(CatRecord* cat, const char* name) {
   addToIndex(entry);
 }
 
+void CatRecord::setColourOfBreed(int code) { colour_ = kBreedColours[code]; }
+
 const char* keepText(const char* text, size_t capacity) {
   size_t length = strnlen(text, capacity - 1);
   if (length == 0) return "";

@@ -51,6 +51,9 @@ struct CatRecord {
   void setDateOfBirth(const char* text) { dateOfBirth_ = keepText(text, kDateOfBirthCapacity); }
   void setBreed(const char* text) { breed_ = keepText(text, kBreedCapacity); }
   void setColour(const char* text) { colour_ = keepText(text, kColourCapacity); }
+  // REQUIRES: `code` is a position of kBreedCodes.
+  // Sets the colour that the breed code gives, a fixed text that needs no copy.
+  void setColourOfBreed(int code);
   void setPrefix(const char* text) { prefix_ = keepText(text, kPrefixCapacity); }
   void setRegistration(const char* text) { registration_ = keepText(text, kRegistrationCapacity); }
   void setWebsite(const char* text) { website_ = keepText(text, kWebsiteCapacity); }
