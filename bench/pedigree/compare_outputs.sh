@@ -6,14 +6,15 @@
 #   bench/pedigree/compare_outputs.sh OLD-PROGRAM NEW-PROGRAM [random files] [registry cats]
 #
 # Defaults: 150 random files and 1,000,000 cats; the registry comes from make_registry, beside
-# NEW-PROGRAM in bench/pedigree/ of a build with -DLYNXVALE_BENCHMARKS=ON.
+# NEW-PROGRAM in bench/pedigree/ of a build with -DLYNXVALE_BENCHMARKS=ON, or where the
+# environment's MAKE_REGISTRY says.
 set -eu
 old=$(realpath "$1")
 new=$(realpath "$2")
 files=${3:-150}
 cats=${4:-1000000}
 here=$(cd "$(dirname "$0")" && pwd)
-make_registry=$(dirname "$new")/bench/pedigree/make_registry
+make_registry=${MAKE_REGISTRY:-$(dirname "$new")/bench/pedigree/make_registry}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
