@@ -303,7 +303,7 @@ namespace {
 // index together first, so that in a large database the waits for memory overlap. What the
 // statements do, and in which order, is the same.
 struct LinesAhead {
-  static constexpr int kMostLines = 32;
+  static constexpr int kMostLines = 64;
   static constexpr int kMostStatements = 4 * kMostStatementsInLine;
   char lines[kMostLines][kDataLineSize];
   Statement statements[kMostStatements];

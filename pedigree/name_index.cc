@@ -348,7 +348,7 @@ void NameIndex::prefetch(const char* const* texts, size_t count) const {
     size_t at;  // as in `stepTowards`
     size_t length;
   };
-  constexpr size_t kWalksAtOnce = 16;
+  constexpr size_t kWalksAtOnce = 32;
   Walk walks[kWalksAtOnce];
   for (size_t first = 0; first < count; first += kWalksAtOnce) {
     size_t active = count - first < kWalksAtOnce ? count - first : kWalksAtOnce;
