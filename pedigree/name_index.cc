@@ -214,6 +214,14 @@ NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, si
   if (!inParent && words < memory.released.size() && memory.released[words] != nullptr) {
     place = memory.released[words];
     memory.released[words] = *static_cast<void**>(place);
+    // Released nodes lie anywhere; the next one of this size is asked for now, for writing,
+    // so that taking it later finds its lines at hand.
+    if (memory.released[words] != nullptr) {
+      auto* next = static_cast<const char*>(memory.released[words]);
+      for (size_t line = 0; line < words * sizeof(void*); line += kLineSize) {
+        __builtin_prefetch(next + line, 1);
+      }
+    }
   } else if (!inParent) {
     place = placeOnFewLines(memory.arena, words * sizeof(void*));
   }
