@@ -1,10 +1,13 @@
-// Template expansion: the template is copied beside its document, recognised, expanded by its
-// text or as raw bytes, and saved.
+// Template expansion: the template is recognised, expanded by its text or as raw bytes, and
+// saved. Raw bytes are read in blocks and written into a working file beside the document as
+// they are expanded; a format read by its text, or a document saved in place, takes the
+// template whole.
 #include "document/expand.h"
 
 #include <string>
 #include <string_view>
 
+#include "document/core/placeholder_scan.h"
 #include "document/doc/word_expansion.h"
 #include "document/html/html_document.h"
 #include "document/html/html_expansion.h"
@@ -22,6 +25,28 @@ namespace {
 
 // The template being expanded, held here so that a fatal end leaves it reachable.
 WorkingCopy currentTemplate;
+
+// Raw bytes are read in blocks of this size: large enough that reading and writing cost little
+// per byte, small enough that a block stays in the processor's cache. The blocks are read to
+// whole pages of the area, after the lead that the expansion keeps for what it carries over.
+constexpr uint32_t kBlockSize = 1 << 20;
+constexpr uint32_t kPage = 4096;
+static_assert(kMaxPlaceholderDistance <= kPage);
+alignas(kPage) unsigned char area[kPage + kBlockSize];
+
+class WorkingCopyStream : public RawStream {
+ public:
+  explicit WorkingCopyStream(WorkingCopy& copy) : copy_(copy) {}
+  uint32_t read(unsigned char* bytes, uint32_t size) override {
+    return readTemplate(copy_, bytes, size);
+  }
+  void write(const unsigned char* bytes, uint32_t count) override {
+    writeDocument(copy_, bytes, count);
+  }
+
+ private:
+  WorkingCopy& copy_;
+};
 
 [[noreturn]] void refuseTemplate(const char* path, const std::string& why) {
   pf("\n");
@@ -119,6 +144,36 @@ bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& s
   return true;
 }
 
+// Whether a template that begins with `beginning` may be one of the formats read by their text:
+// a zip archive, a compound file, RTF, or HTML or XML (a flat OpenDocument text), which after a
+// byte order mark and blanks begin with '<', in UTF-16 with a zero byte beside it. Only the
+// others are surely raw.
+bool mayBeReadByItsText(std::string_view beginning) {
+  auto* bytes = reinterpret_cast<const unsigned char*>(beginning.data());
+  if (looksLikeZip(beginning) || looksLikeCompoundFile(bytes, beginning.size()) ||
+      isRtf(bytes, beginning.size())) {
+    return true;
+  }
+  if (beginning.size() >= 2 &&
+      (beginning[0] == '\0' || beginning[1] == '\0' || beginning.substr(0, 2) == "\xFE\xFF" ||
+       beginning.substr(0, 2) == "\xFF\xFE")) {
+    return true;
+  }
+  if (beginning.substr(0, 3) == "\xEF\xBB\xBF") beginning.remove_prefix(3);
+  size_t at = beginning.find_first_not_of(" \t\r\n\f\v");
+  return at == std::string_view::npos || beginning[at] == '<';
+}
+
+// Expands a template of raw bytes a block at a time into its working file, and saves it.
+bool expandStreamedRaw(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
+  WorkingCopyStream stream(currentTemplate);
+  Expansion expansion = expandStreamed(stream, area + kPage - kMaxPlaceholderDistance,
+                                       kMaxPlaceholderDistance + kBlockSize, cat, settings.compress,
+                                       settings.restriction);
+  if (expansion.missingCat) endForMissingCat(path);
+  return savePedigree(currentTemplate, expansion.length, settings);
+}
+
 }  // namespace
 
 bool expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
@@ -126,6 +181,16 @@ bool expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& s
   completeOutputName(settings.outputName, path);
   currentTemplate = openWorkingCopy(path, settings.outputName);
   if (!settings.quiet) pf("\nUsing file %s as template", path);
+  if (isStreamed(currentTemplate)) {
+    unsigned char beginning[kPage];
+    uint32_t size = peekTemplate(currentTemplate, beginning, kPage);
+    if (settings.rawBytes ||
+        !mayBeReadByItsText(std::string_view(reinterpret_cast<char*>(beginning), size))) {
+      return expandStreamedRaw(path, cat, settings);
+    }
+    // The formats read by their text take the template whole.
+    currentTemplate.bytes = loadWholeFile(path);
+  }
   bool saved = false;
   if (!settings.rawBytes && expandDocument(path, cat, settings, &saved)) return saved;
   Expansion expansion = expandInPlace(currentTemplate.bytes.buffer, currentTemplate.bytes.size, cat,

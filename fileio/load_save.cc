@@ -138,11 +138,8 @@ uint32_t myfread(void* area, uint32_t itemSize, uint32_t itemCount, std::FILE* s
   size_t read = std::fread(area, itemSize, itemCount, stream);
   if (read < itemCount) {
     int error = errno;
-    pf("\n");
-    pf("File read failed after %u bytes: %s", static_cast<uint32_t>(read) * itemSize,
-       std::ferror(stream) ? errorText(error) : "end of file");
-    pf("\n");
-    pauseAndEnd();
+    endWithShortRead(static_cast<uint32_t>(read) * itemSize,
+                     std::ferror(stream) ? errorText(error) : "end of file");
   }
   return itemCount;
 }
@@ -196,6 +193,13 @@ bool sameFile(const char* a, const char* b) {
 void endWithShortWrite(uint32_t written, int error) {
   pf("\n");
   pf("File write failed after %u bytes: %s", written, errorText(error));
+  pf("\n");
+  pauseAndEnd();
+}
+
+void endWithShortRead(uint32_t read, const char* reason) {
+  pf("\n");
+  pf("File read failed after %u bytes: %s", read, reason);
   pf("\n");
   pauseAndEnd();
 }

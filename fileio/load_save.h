@@ -66,6 +66,10 @@ bool sameFile(const char* a, const char* b);
 // then the end of the run with exit code 1.
 [[noreturn]] void endWithShortWrite(uint32_t written, int error);
 
+// The report of a read that stopped after `read` bytes for `reason` (the error's text, or "end
+// of file"): pause number 1, then the end of the run with exit code 1.
+[[noreturn]] void endWithShortRead(uint32_t read, const char* reason);
+
 // The report of written data that did not reach the file `name` (its flush or close failed
 // with `error`): pause number 1, then the end of the run with exit code 1.
 [[noreturn]] void endWithWriteFailure(const char* name, int error);

@@ -1,9 +1,7 @@
-// A document made by changing a kernel-made copy of its template in place.
+// A document made in a working file beside it while its template is read in blocks.
 #include "fileio/working_copy.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "fileio/file_record.h"
 #include "myio/output.h"
@@ -76,44 +75,10 @@ bool replaceableByRename(const char* documentName, mode_t* permissions) {
   return true;
 }
 
-struct KernelCopy {
-  uint32_t copied = 0;
-  int error = 0;  // why the copy stopped short; 0 when the template ended early
-};
-
-// Copies `size` bytes in the kernel.
-KernelCopy copyInKernel(int from, int to, uint32_t size) {
-  loff_t readAt = 0;
-  loff_t writeAt = 0;
-  KernelCopy result;
-  while (writeAt < static_cast<loff_t>(size)) {
-    ssize_t moved = copy_file_range(from, &readAt, to, &writeAt, size - writeAt, 0);
-    if (moved > 0) continue;
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved == 0) break;
-    // Across file systems, or where the call is missing, sendfile copies as well; it writes
-    // at the working file's own position, so that goes where the copy has reached.
-    off_t offset = readAt;
-    if (lseek(to, writeAt, SEEK_SET) != writeAt) {
-      result.error = errno;
-      break;
-    }
-    while (writeAt < static_cast<loff_t>(size)) {
-      ssize_t sent = sendfile(to, from, &offset, size - writeAt);
-      if (sent < 0 && errno == EINTR) continue;
-      if (sent < 0) result.error = errno;
-      if (sent <= 0) break;
-      writeAt += sent;
-    }
-    break;
-  }
-  result.copied = static_cast<uint32_t>(writeAt);
-  return result;
-}
-
-// The working copy in a fresh file beside the document, or false to load the template instead.
-bool makeWorkingFile(const char* templateName, uint32_t size, const char* documentName,
-                     WorkingCopy& copy) {
+// The template opened for reading in blocks and a fresh working file beside the document, or
+// false to load the template whole instead.
+bool openStreams(const char* templateName, uint32_t size, const char* documentName,
+                 WorkingCopy& copy) {
   mode_t permissions;
   if (!replaceableByRename(documentName, &permissions)) return false;
   int source = open(templateName, O_RDONLY | O_CLOEXEC);
@@ -125,61 +90,36 @@ bool makeWorkingFile(const char* templateName, uint32_t size, const char* docume
     return false;
   }
   keepUnsavedPath(path);
-  KernelCopy copied;
-  if (fchmod(target, permissions) == 0) copied = copyInKernel(source, target, size);
-  close(source);
-  void* mapped = MAP_FAILED;
-  if (copied.copied == size) {
-    mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, target, 0);
-  }
-  // Making every page writable at once spares a fault per page, and a file system that cannot
-  // take the writes (no room left) says so here instead of with a signal during the expansion.
-  // An older kernel without the advice refuses it, which changes nothing else.
-  int refusal = 0;
-  if (mapped != MAP_FAILED && madvise(mapped, size, MADV_POPULATE_WRITE) != 0 && errno != EINVAL) {
-    refusal = errno;
-  }
-  if (mapped == MAP_FAILED || refusal != 0) {
-    if (mapped != MAP_FAILED) munmap(mapped, size);
+  if (fchmod(target, permissions) != 0) {
+    close(source);
     close(target);
     discardWorkingCopy();
-    // A file system without room would fail a plain save too, after emptying the older
-    // document; this way the older document stays as it was.
-    if (copied.error != 0) endWithShortWrite(copied.copied, copied.error);
-    if (refusal != 0) endWithShortWrite(0, refusal);
     return false;
   }
-  copy.bytes = LoadedFile{static_cast<unsigned char*>(mapped), size};
+  copy.templateDescriptor = source;
+  copy.templateSize = size;
   copy.descriptor = target;
   copy.workingPath = path;
   return true;
 }
 
-}  // namespace
-
-WorkingCopy openWorkingCopy(const char* templateName, const char* documentName) {
-  WorkingCopy copy;
-  uint32_t size = loadableSize(templateName);
-  if (!makeWorkingFile(templateName, size, documentName, copy)) {
-    copy.bytes = loadWholeFile(templateName);
-  }
-  return copy;
+// Gives back what a streamed copy holds, the working file removed, and ends the run with the
+// report of a read that stopped after `read` bytes for `reason`.
+[[noreturn]] void endWithTemplateUnread(WorkingCopy& copy, uint32_t read, const char* reason) {
+  close(copy.templateDescriptor);
+  close(copy.descriptor);
+  discardWorkingCopy();
+  endWithShortRead(read, reason);
 }
 
-namespace {
-
-// Cuts the unmapped working file to `length`, closes it and renames it over the document; false
-// when the document could not take it.
-bool finishWorkingFile(WorkingCopy& copy, uint32_t length, bool cut, const char* documentName) {
-  // Only a good cut and close mean that every byte of the document is stored.
-  errno = 0;
-  bool stored = !cut || ftruncate(copy.descriptor, length) == 0;
-  int error = errno;
-  if (close(copy.descriptor) != 0 && stored) {
-    stored = false;
-    error = errno;
-  }
-  if (!stored) {
+// Closes the working file, renames it over the document and gives the copy back; false when
+// the document could not take it.
+bool finishWorkingFile(WorkingCopy& copy, const char* documentName) {
+  close(copy.templateDescriptor);
+  delete[] copy.bytes.buffer;
+  // Only a good close means that every byte of the document is stored.
+  if (close(copy.descriptor) != 0) {
+    int error = errno;
     discardWorkingCopy();
     endWithWriteFailure(documentName, error);
   }
@@ -197,40 +137,79 @@ bool finishWorkingFile(WorkingCopy& copy, uint32_t length, bool cut, const char*
 
 }  // namespace
 
+WorkingCopy openWorkingCopy(const char* templateName, const char* documentName) {
+  WorkingCopy copy;
+  uint32_t size = loadableSize(templateName);
+  if (!openStreams(templateName, size, documentName, copy))
+    copy.bytes = loadWholeFile(templateName);
+  return copy;
+}
+
+uint32_t peekTemplate(WorkingCopy& copy, unsigned char* area, uint32_t size) {
+  if (size > copy.templateSize) size = copy.templateSize;
+  ssize_t got;
+  do {
+    got = pread(copy.templateDescriptor, area, size, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) endWithTemplateUnread(copy, 0, got == 0 ? "end of file" : std::strerror(errno));
+  return static_cast<uint32_t>(got);
+}
+
+uint32_t readTemplate(WorkingCopy& copy, unsigned char* area, uint32_t size) {
+  uint32_t left = copy.templateSize - copy.templateRead;
+  if (size > left) size = left;
+  if (size == 0) return 0;
+  ssize_t got;
+  do {
+    got = read(copy.templateDescriptor, area, size);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    endWithTemplateUnread(copy, copy.templateRead, got == 0 ? "end of file" : std::strerror(errno));
+  }
+  copy.templateRead += static_cast<uint32_t>(got);
+  return static_cast<uint32_t>(got);
+}
+
+void writeDocument(WorkingCopy& copy, const unsigned char* bytes, uint32_t count) {
+  while (count > 0) {
+    ssize_t put = write(copy.descriptor, bytes, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // A file system without room would fail a plain save too, after emptying the older
+      // document; this way the older document stays as it was.
+      int error = put < 0 ? errno : ENOSPC;
+      close(copy.templateDescriptor);
+      close(copy.descriptor);
+      discardWorkingCopy();
+      endWithShortWrite(copy.written, error);
+    }
+    copy.written += static_cast<uint32_t>(put);
+    bytes += put;
+    count -= static_cast<uint32_t>(put);
+  }
+}
+
 bool saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName) {
-  if (copy.descriptor < 0) {
+  if (!isStreamed(copy)) {
     bool saved = saveWholeFile(copy.bytes.buffer, length, documentName);
     delete[] copy.bytes.buffer;
     copy = WorkingCopy{};
     return saved;
   }
-  munmap(copy.bytes.buffer, copy.bytes.size);
-  return finishWorkingFile(copy, length, length != copy.bytes.size, documentName);
+  if (copy.bytes.buffer != nullptr) writeDocument(copy, copy.bytes.buffer, length);
+  return finishWorkingFile(copy, documentName);
 }
 
 bool saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
                     const char* documentName) {
-  if (copy.descriptor < 0) {
+  if (!isStreamed(copy)) {
     bool saved = saveWholeFile(bytes, length, documentName);
     delete[] copy.bytes.buffer;
     copy = WorkingCopy{};
     return saved;
   }
-  munmap(copy.bytes.buffer, copy.bytes.size);
-  const auto* from = static_cast<const unsigned char*>(bytes);
-  uint32_t written = 0;
-  while (written < length) {
-    ssize_t moved = pwrite(copy.descriptor, from + written, length - written, written);
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved <= 0) {
-      int error = moved < 0 ? errno : ENOSPC;
-      close(copy.descriptor);
-      discardWorkingCopy();
-      endWithShortWrite(written, error);
-    }
-    written += static_cast<uint32_t>(moved);
-  }
-  return finishWorkingFile(copy, length, length != copy.bytes.size, documentName);
+  writeDocument(copy, static_cast<const unsigned char*>(bytes), length);
+  return finishWorkingFile(copy, documentName);
 }
 
 void discardWorkingCopy() {

@@ -1,7 +1,9 @@
-// A document made by changing a copy of a template in place. Where it can, the copy is made by
-// the kernel into a working file beside the document and changed through a shared mapping, so
-// a large template never passes through the program's own memory; the document takes its name
-// only when it is saved. Elsewhere the template is loaded whole as `loadWholeFile` loads it.
+// A document made from its template while the template is read: the template is read in
+// blocks, and the document is written into a working file beside it, which takes the
+// document's name only when the document is whole. So a template of any size passes through
+// a block of memory, and a run that ends early leaves the older document as it was. Where a
+// working file cannot stand in for the document, the template is loaded whole as
+// `loadWholeFile` loads it, changed in place and saved as `saveWholeFile` saves.
 #ifndef LYNXVALE_FILEIO_WORKING_COPY_H_
 #define LYNXVALE_FILEIO_WORKING_COPY_H_
 
@@ -11,31 +13,59 @@
 #include "fileio/load_save.h"
 
 struct WorkingCopy {
-  LoadedFile bytes;         // the template's bytes, to be changed in place
-  int descriptor = -1;      // the working file; -1 when `bytes` is a loaded block
+  // The template loaded whole: always for a document saved in place; for a document made in a
+  // working file, only when its caller loads it (a format read whole). Owned by the copy.
+  LoadedFile bytes;
+  int templateDescriptor = -1;  // the template, read in blocks
+  uint32_t templateSize = 0;    // its size when it was opened; no more is read
+  uint32_t templateRead = 0;
+  int descriptor = -1;  // the working file
+  uint32_t written = 0;
   std::string workingPath;  // the working file's name
 };
 
-// Copies the template for the document `documentName`. Every failure of the template itself
-// (missing, empty, too large, unreadable) ends the run with the messages of `loadWholeFile`.
-// A document that is not a plain file of its own (a device, a link, a folder, a file with
-// several names), one we may not write or do not own, or a folder that takes no working file
-// gets a loaded block instead, so that saving it behaves as `saveWholeFile` does. A copy that
-// fails for want of room ends the run with the write-failure report, the older document left
-// as it was.
+// Whether the document is made in a working file: written as it goes (`writeDocument`) from
+// the template read in blocks (`peekTemplate`, `readTemplate`). Otherwise the template is in
+// `bytes` and the document is saved in place.
+inline bool isStreamed(const WorkingCopy& copy) { return copy.descriptor >= 0; }
+
+// Opens the template for the document `documentName`. Every failure of the template itself
+// (missing, empty, too large, a folder, unreadable) ends the run with the messages of
+// `loadWholeFile`. A document that is not a plain file of its own (a device, a link, a file
+// with several names), one we may not write or do not own, or a folder that takes no working
+// file gets the template loaded whole instead, so that saving it behaves as `saveWholeFile`
+// does.
 WorkingCopy openWorkingCopy(const char* templateName, const char* documentName);
 
-// Makes the first `length` bytes the document `documentName` and gives the bytes back. A
-// working file is cut to `length` and renamed over the document; a loaded block is written
-// with `saveWholeFile`. Data that cannot be stored ends the run as a failed write does; a
-// document that cannot take the new file is warned about with "Can't Open %s" and gives false.
-// True means the document is stored.
+// REQUIRES: `isStreamed(copy)`.
+// Puts the template's first bytes, at most `size`, into `area` and gives their number, without
+// moving on: `readTemplate` still begins at the start. A read that fails ends the run as in
+// `readTemplate`.
+uint32_t peekTemplate(WorkingCopy& copy, unsigned char* area, uint32_t size);
+
+// REQUIRES: `isStreamed(copy)`.
+// Puts the template's next bytes, at most `size`, into `area` and gives their number; 0 once
+// the template's size at the open is read. A read that fails, or a template that ends sooner,
+// ends the run with "File read failed after N bytes", pause number 1 and exit code 1.
+uint32_t readTemplate(WorkingCopy& copy, unsigned char* area, uint32_t size);
+
+// REQUIRES: `isStreamed(copy)`.
+// Appends `count` bytes to the document. A write that fails (no room left) removes the working
+// file and ends the run with "File write failed after N bytes", N the bytes of the document
+// written before, pause number 1 and exit code 1; the older document stays as it was.
+void writeDocument(WorkingCopy& copy, const unsigned char* bytes, uint32_t count);
+
+// Makes the document `documentName` and gives the copy back. A document made in a working file
+// is what `writeDocument` wrote, followed by the first `length` bytes of `bytes` when the
+// template was loaded whole; it takes the document's name in one rename. Of a document saved in
+// place, the first `length` bytes are written with `saveWholeFile`. Data that cannot be stored
+// ends the run as a failed write does; a document that cannot take the new file is warned
+// about with "Can't Open %s" and gives false. True means the document is stored.
 bool saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName);
 
 // Makes `length` bytes at `bytes`, of any length and not the copy's own, the document
 // `documentName`, and gives the copy back; otherwise as `saveWorkingCopy`. A working file takes
-// the bytes in place of the template's, so the document is still renamed over the older one
-// only when it is whole.
+// the bytes, so the document is still renamed over the older one only when it is whole.
 bool saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
                     const char* documentName);
 

@@ -19,28 +19,64 @@ using lynxvale_testing::TempFolder;
 using lynxvale_testing::writeFile;
 
 namespace {
-void change(WorkingCopy& copy, const char* from, const char* to) {
-  auto* at = static_cast<unsigned char*>(
-      memmem(copy.bytes.buffer, copy.bytes.size, from, std::strlen(from)));
-  ASSERT_NE(at, nullptr);
-  std::memcpy(at, to, std::strlen(to));
+
+// Reads the whole template of a streamed copy in pieces of `piece` bytes.
+std::string readAll(WorkingCopy& copy, uint32_t piece) {
+  std::string bytes;
+  std::string area(piece, '\0');
+  for (uint32_t got;
+       (got = readTemplate(copy, reinterpret_cast<unsigned char*>(area.data()), piece)) > 0;) {
+    bytes.append(area, 0, got);
+  }
+  return bytes;
 }
+
+void write(WorkingCopy& copy, const std::string& bytes) {
+  writeDocument(copy, reinterpret_cast<const unsigned char*>(bytes.data()),
+                static_cast<uint32_t>(bytes.size()));
+}
+
 }  // namespace
 
-TEST(WorkingCopy, IsChangedInPlaceAndTakesTheDocumentsNameOnlyWhenSaved) {
+TEST(WorkingCopy, IsWrittenAsTheTemplateIsReadAndTakesTheDocumentsNameOnlyWhenSaved) {
   TempFolder folder;
   std::string bytes("a\0#N#\r\n\x1a z", 11);
   writeFile("t.doc", bytes);
   writeFile("out.doc", "older");
   WorkingCopy copy = openWorkingCopy("t.doc", "out.doc");
-  ASSERT_GE(copy.descriptor, 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.bytes.buffer), copy.bytes.size), bytes);
-  change(copy, "#N#", "Kit");
+  ASSERT_TRUE(isStreamed(copy));
+  EXPECT_EQ(readAll(copy, 4), bytes);
+  write(copy, std::string("a\0Kit", 5));
+  write(copy, "\r\n\x1a ");
   EXPECT_EQ(readFile("out.doc"), "older");
   saveWorkingCopy(copy, 9, "out.doc");
   EXPECT_EQ(readFile("out.doc"), std::string("a\0Kit\r\n\x1a ", 9));
   EXPECT_EQ(readFile("t.doc"), bytes);
   EXPECT_EQ(folder.listing(), "out.doc t.doc");
+}
+
+// The formats read by their text take the template whole and may make other bytes of it; the
+// document still comes into being in the working file.
+TEST(WorkingCopy, TemplateLoadedWholeOrOtherBytesAreSavedThroughTheWorkingFile) {
+  TempFolder folder;
+  writeFile("t.odt", "PK\x03\x04 template");
+  writeFile("out.odt", "older");
+  WorkingCopy copy = openWorkingCopy("t.odt", "out.odt");
+  ASSERT_TRUE(isStreamed(copy));
+  unsigned char beginning[4];
+  EXPECT_EQ(peekTemplate(copy, beginning, 4), 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(beginning), 4), "PK\x03\x04");
+  EXPECT_EQ(readAll(copy, 3), "PK\x03\x04 template");  // a peek does not move the reading on
+  copy.bytes = loadWholeFile("t.odt");
+  EXPECT_EQ(readFile("out.odt"), "older");
+  EXPECT_TRUE(saveWorkingCopy(copy, copy.bytes.size, "out.odt"));
+  EXPECT_EQ(readFile("out.odt"), "PK\x03\x04 template");
+
+  copy = openWorkingCopy("t.odt", "out.odt");
+  std::string other = "other bytes, longer than the template";
+  EXPECT_TRUE(saveOtherBytes(copy, other.data(), static_cast<uint32_t>(other.size()), "out.odt"));
+  EXPECT_EQ(readFile("out.odt"), other);
+  EXPECT_EQ(folder.listing(), "out.odt t.odt");
 }
 
 TEST(WorkingCopy, KeepsThePermissionsOfTheDocumentItReplaces) {
@@ -49,6 +85,7 @@ TEST(WorkingCopy, KeepsThePermissionsOfTheDocumentItReplaces) {
   writeFile("out.txt", "older");
   chmod("out.txt", 0640);
   WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+  write(copy, readAll(copy, 100));
   saveWorkingCopy(copy, 4, "out.txt");
   struct stat status;
   ASSERT_EQ(stat("out.txt", &status), 0);
@@ -59,7 +96,8 @@ TEST(WorkingCopy, TemplateMayBecomeItsOwnDocument) {
   TempFolder folder;
   writeFile("t.txt", "[#N#]");
   WorkingCopy copy = openWorkingCopy("t.txt", "t.txt");
-  change(copy, "#N#", "Tom");
+  EXPECT_EQ(readAll(copy, 2), "[#N#]");
+  write(copy, "[Tom]");
   saveWorkingCopy(copy, 5, "t.txt");
   EXPECT_EQ(readFile("t.txt"), "[Tom]");
   EXPECT_EQ(folder.listing(), "t.txt");
@@ -74,7 +112,8 @@ TEST(WorkingCopy, WritesThroughALinkOrASecondNameAsAPlainSaveWould) {
   for (const char* document : {"link.txt", "second.txt"}) {
     writeFile("target.txt", "old");
     WorkingCopy copy = openWorkingCopy("t.txt", document);
-    EXPECT_EQ(copy.descriptor, -1) << document;
+    ASSERT_FALSE(isStreamed(copy)) << document;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.bytes.buffer), copy.bytes.size), "new");
     saveWorkingCopy(copy, 3, document);
     EXPECT_EQ(readFile("target.txt"), "new") << document;
   }
@@ -95,7 +134,8 @@ TEST(WorkingCopy, DiscardLeavesNothingBehind) {
   TempFolder folder;
   writeFile("t.txt", "text");
   WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
-  ASSERT_GE(copy.descriptor, 0);
+  ASSERT_TRUE(isStreamed(copy));
+  write(copy, "te");
   discardWorkingCopy();
   EXPECT_EQ(folder.listing(), "t.txt");
 }
@@ -105,7 +145,8 @@ TEST(WorkingCopy, SignalDuringTheExpansionLeavesNothingBehind) {
   writeFile("t.txt", "text");
   int signal = lynxvale_testing::signalEndingChild([] {
     WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
-    if (copy.descriptor >= 0) raise(SIGTERM);
+    if (isStreamed(copy)) write(copy, "te");
+    raise(SIGTERM);
   });
   EXPECT_EQ(signal, SIGTERM);
   EXPECT_EQ(folder.listing(), "t.txt");
@@ -120,7 +161,7 @@ TEST(WorkingCopy, DocumentNotOursIsSavedAsAPlainSaveWould) {
   if (geteuid() == 0) {
     ASSERT_EQ(chown("out.txt", 65534, 65534), 0);
     WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
-    EXPECT_EQ(copy.descriptor, -1);
+    EXPECT_FALSE(isStreamed(copy));
     saveWorkingCopy(copy, 3, "out.txt");
     struct stat status;
     ASSERT_EQ(stat("out.txt", &status), 0);
@@ -137,7 +178,7 @@ TEST(WorkingCopy, DocumentNotOursIsSavedAsAPlainSaveWould) {
   EXPECT_EQ(folder.listing(), "out.txt t.txt");
 }
 
-TEST(WorkingCopyDeathTest, NoRoomForTheCopyEndsTheRunAndKeepsTheOlderDocument) {
+TEST(WorkingCopyDeathTest, NoRoomForTheDocumentEndsTheRunAndKeepsTheOlderDocument) {
   TempFolder folder;
   writeFile("t.txt", std::string(100000, 'x'));
   writeFile("out.txt", "older");
@@ -149,10 +190,28 @@ TEST(WorkingCopyDeathTest, NoRoomForTheCopyEndsTheRunAndKeepsTheOlderDocument) {
         rlimit limit;
         limit.rlim_cur = limit.rlim_max = 65536;
         setrlimit(RLIMIT_FSIZE, &limit);
-        openWorkingCopy("t.txt", "out.txt");
+        WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+        write(copy, readAll(copy, 40000));
       },
       testing::ExitedWithCode(1),
       screenIs("\nFile write failed after 65536 bytes: File too large\n\n Pause number 1"));
+  EXPECT_EQ(readFile("out.txt"), "older");
+  EXPECT_EQ(folder.listing(), "out.txt t.txt");
+}
+
+TEST(WorkingCopyDeathTest, TemplateThatEndsSoonerThanItWasEndsTheRun) {
+  TempFolder folder;
+  writeFile("t.txt", std::string(1000, 'x'));
+  writeFile("out.txt", "older");
+  EXPECT_EXIT(
+      {
+        ScreenToStderr screen({'i'});
+        WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+        truncate("t.txt", 600);
+        readAll(copy, 256);
+      },
+      testing::ExitedWithCode(1),
+      screenIs("\nFile read failed after 600 bytes: end of file\n\n Pause number 1"));
   EXPECT_EQ(readFile("out.txt"), "older");
   EXPECT_EQ(folder.listing(), "out.txt t.txt");
 }

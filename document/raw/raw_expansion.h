@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "document/core/branch.h"
+#include "document/core/placeholder_scan.h"
 
 struct CatRecord;
 
@@ -19,5 +20,25 @@ struct Expansion {
 // In length-preserving mode (`compress` false) the length stays `size`.
 Expansion expandInPlace(unsigned char* bytes, uint32_t size, CatRecord* start, bool compress,
                         BranchCode restriction);
+
+// Where a streamed expansion takes its template from and puts its document.
+class RawStream {
+ public:
+  virtual ~RawStream() = default;
+  // Puts the template's next bytes, at most `size`, into `area`; gives their number, 0 at the
+  // template's end.
+  virtual uint32_t read(unsigned char* area, uint32_t size) = 0;
+  // Takes the next `count` bytes of the document.
+  virtual void write(const unsigned char* bytes, uint32_t count) = 0;
+};
+
+// REQUIRES: `areaSize` > kMaxPlaceholderDistance.
+// Expands a template read in blocks through `area` and writes the document as it goes: the
+// document and the result are those of `expandInPlace` on the whole template, while the memory
+// used is the area's. A placeholder that begins near the end of a block is carried over to the
+// next, with the at most 200 bytes its scan may read. On a missing cat the expansion stops and
+// what was written is no finished document.
+Expansion expandStreamed(RawStream& stream, unsigned char* area, uint32_t areaSize,
+                         CatRecord* start, bool compress, BranchCode restriction);
 
 #endif  // LYNXVALE_DOCUMENT_RAW_RAW_EXPANSION_H_

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "document/family_fixture.h"
 #include "myio/test_support.h"
@@ -164,4 +168,124 @@ TEST(ExpandInPlace, InbreedingCoefficientOfALoopIsMissing) {
   EXPECT_EQ(expand("[#F   #][#DF   #][#SF   #]", &family.kit, false, ""),
             "[      ][0.00%  ][       ]");
   EXPECT_EQ(screen.text(), "\nPedigree loop: Kit -sire-> Tom -sire-> Kit\n");
+}
+
+namespace {
+
+// A template in memory, handed out at most `piece` bytes a read, and the document written.
+class MemoryStream : public RawStream {
+ public:
+  MemoryStream(const std::string& input, uint32_t piece) : input_(input), piece_(piece) {}
+  uint32_t read(unsigned char* area, uint32_t size) override {
+    size_t got = std::min<size_t>({size, piece_, input_.size() - at_});
+    std::memcpy(area, input_.data() + at_, got);
+    at_ += got;
+    return static_cast<uint32_t>(got);
+  }
+  void write(const unsigned char* bytes, uint32_t count) override {
+    output.append(reinterpret_cast<const char*>(bytes), count);
+  }
+  std::string output;
+
+ private:
+  const std::string& input_;
+  uint32_t piece_;
+  size_t at_ = 0;
+};
+
+// Bytes in which placeholders of every kind, broken ones and long ones stand close together,
+// so that blocks end inside and around them.
+std::string randomTemplate(std::mt19937& random) {
+  static const char* const kPieces[] = {"#SN   #",     "#DA|@@ @@@ ??#",
+                                        "#N|?-?-?-?#", "#SSSG     #",
+                                        "#M  #",       "#dn#",
+                                        "#F     #",    "##",
+                                        "#",           "#Tom# ",
+                                        "#S",          "#|",
+                                        " ",           "x",
+                                        "\n",          "#DR|@@@-???#",
+                                        "#SX#",        "#D_B #",
+                                        "?@|"};
+  std::string bytes;
+  size_t size = random() % 8 == 0 ? 1 + random() % 3 : random() % 2500;
+  while (bytes.size() < size) {
+    switch (random() % 6) {
+      case 0:
+        // A placeholder near the limit of 200 bytes from its '#' to its closing one.
+        bytes += "#SN" + std::string(190 + random() % 15, ' ') + "#";
+        break;
+      case 1:
+        bytes += static_cast<char>(random() % 256);
+        break;
+      default:
+        bytes += kPieces[random() % (sizeof kPieces / sizeof *kPieces)];
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(ExpandStreamed, AgreesWithTheWholeTemplateExpansion) {
+  Family family;
+  std::mt19937 random(20260101);
+  static const char* const kRestrictions[] = {"", "S", "D", "SD", "SXD"};
+  std::vector<unsigned char> area(5000);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = randomTemplate(random);
+    bool compress = random() % 2 == 0;
+    const char* restriction = kRestrictions[random() % 5];
+    // From the smallest area that holds a placeholder's reach to one that holds the template.
+    uint32_t areaSize = kMaxPlaceholderDistance + 1 + random() % (round % 3 == 0 ? 8 : 600);
+    if (round % 10 == 0) areaSize = static_cast<uint32_t>(area.size());
+    uint32_t piece = random() % 3 == 0 ? 1 + random() % 7 : 1 + random() % 5000;
+    MemoryStream stream(bytes, piece);
+    Expansion streamed = expandStreamed(stream, area.data(), areaSize, &family.kit, compress,
+                                        parseBranch(restriction));
+    ASSERT_FALSE(streamed.missingCat);
+    ASSERT_EQ(stream.output, expand(bytes, &family.kit, compress, restriction))
+        << "round " << round << ", area " << areaSize << ", pieces of " << piece;
+    ASSERT_EQ(streamed.length, stream.output.size()) << "round " << round;
+  }
+}
+
+TEST(ExpandStreamed, PlaceholderAcrossTheEndOfABlock) {
+  Family family;
+  constexpr uint32_t kArea = 256;
+  std::vector<unsigned char> area(kArea);
+  const std::string placeholders[] = {"#SN" + spaces(197) + "#", "#SN" + spaces(198) + "#",
+                                      "#DA|@@ @@@ @@#", "#N#"};
+  for (const std::string& placeholder : placeholders) {
+    for (size_t before = 0; before < 2 * kArea; ++before) {
+      std::string bytes = std::string(before, '.') + placeholder + "!";
+      for (bool compress : {false, true}) {
+        MemoryStream stream(bytes, kArea);
+        expandStreamed(stream, area.data(), kArea, &family.kit, compress, 0);
+        ASSERT_EQ(stream.output, expand(bytes, &family.kit, compress, ""))
+            << placeholder.size() << "-byte placeholder after " << before;
+      }
+    }
+  }
+}
+
+TEST(ExpandStreamed, WithoutACatStopsAtThePlaceholderThatNeedsOne) {
+  std::vector<unsigned char> area(300);
+  static const struct {
+    std::string bytes;
+    bool missingCat;
+  } cases[] = {
+      {std::string(1000, '.') + "[# X #] #5", false},
+      {std::string(1000, '.') + "a #SN# b", true},
+      {"#", false},
+      {"x", false},
+  };
+  for (const auto& c : cases) {
+    MemoryStream stream(c.bytes, 300);
+    Expansion expansion = expandStreamed(stream, area.data(), 300, nullptr, false, 0);
+    EXPECT_EQ(expansion.missingCat, c.missingCat) << c.bytes;
+    if (!c.missingCat) {
+      EXPECT_EQ(stream.output, expand(c.bytes, nullptr, false, "")) << c.bytes;
+    }
+  }
 }
