@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Times a whole run that expands a large binary template against `cat` copying the same file,
-# and compares the run's peak memory with the template's size.
+# Times whole runs that expand a large binary template against `cat` copying the same file, in
+# alternating rounds, and measures the runs' peak memory.
 #
-#   bench/document/expand_vs_copy.sh [program] [size in MiB] [runs]
+#   bench/document/expand_vs_copy.sh [program] [size in MiB] [rounds]
 #
-# Defaults: build/lynxvale, 256 MiB, 3 runs; the best time of each side is compared.
-# Goals: the run within 2 times the copy's time, its peak memory within the template's size
-# plus 16 MiB.
+# Defaults: build/lynxvale, 256 MiB, 9 rounds. Goals: the run's median time within 1.4 times
+# the median of `cat`, and its peak memory under 16 MiB whatever the template's size.
 set -eu
 program=$(realpath "${1:-build/lynxvale}")
 size_mib=${2:-256}
-runs=${3:-3}
+rounds=${3:-9}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -43,36 +42,55 @@ with open("template.bin", "wb") as out:
         written += len(block)
         i += 1
 GEN
-template_bytes=$(stat -c %s template.bin)
 
-best() { sort -n | head -1; }
-run_times=() copy_times=() peaks=()
-for ((r = 0; r < runs; r++)); do
-  /usr/bin/time -f "%e %M" -o lynx.time "$program" q d family.txt c Kit o out.bin i template.bin \
-    >/dev/null
-  read -r seconds peak_kib <lynx.time
-  run_times+=("$seconds")
-  peaks+=("$peak_kib")
-  /usr/bin/time -f "%e %M" -o copy.time cat template.bin >copy.bin
-  read -r seconds _ <copy.time
-  copy_times+=("$seconds")
-  [ "$(stat -c %s out.bin)" = "$template_bytes" ] || { echo "output length differs" >&2; exit 1; }
-  rm -f out.bin copy.bin
-done
+python3 - "$program" "$rounds" <<'RUN'
+import os, statistics, subprocess, sys, time
+program, rounds = sys.argv[1], int(sys.argv[2])
+size = os.path.getsize("template.bin")
 
-run_best=$(printf '%s\n' "${run_times[@]}" | best)
-copy_best=$(printf '%s\n' "${copy_times[@]}" | best)
-peak_max=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
-python3 - "$template_bytes" "$run_best" "$copy_best" "$peak_max" <<'REPORT'
-import sys
-size, run, copy, peak_kib = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
+def run(words, output):
+    """Wall time and peak resident memory (KiB) of one run writing `output`. The peak comes from
+    /usr/bin/time, a small program: a child's peak as the kernel counts it includes that of the
+    process it was started from, which for this script would be the Python interpreter."""
+    with open(output if words[0] == "cat" else os.devnull, "wb") as out:
+        started = time.perf_counter()
+        status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", "peak.txt"] + words,
+                                 stdout=out, stdin=subprocess.DEVNULL)
+        seconds = time.perf_counter() - started
+    if status != 0:
+        sys.exit(f"{words[0]} ended with status {status}")
+    if os.path.getsize(output) != size:
+        sys.exit("the output's length differs from the template's")
+    os.remove(output)
+    with open("peak.txt") as peak:
+        return seconds, int(peak.read().split()[-1])
+
+runs, copies, peaks = [], [], []
+for r in range(rounds):
+    # Each round starts with another side, so neither always runs first.
+    sides = ["lynxvale", "cat"] if r % 2 == 0 else ["cat", "lynxvale"]
+    for side in sides:
+        if side == "lynxvale":
+            seconds, peak = run([program, "q", "d", "family.txt", "c", "Kit", "o", "out.bin",
+                                 "i", "template.bin"], "out.bin")
+            runs.append(seconds)
+            peaks.append(peak)
+        else:
+            seconds, _ = run(["cat", "template.bin"], "copy.bin")
+            copies.append(seconds)
+
 mib = 1 << 20
-over = peak_kib * 1024 - size
-ratio = run / copy if copy > 0 else float("inf")
-print(f"template        {size / mib:.0f} MiB")
-print(f"lynxvale run    {run:.2f} s (best)")
-print(f"cat copy        {copy:.2f} s (best)")
-print(f"time ratio      {ratio:.2f}  (goal: at most 2)")
-print(f"peak memory     {peak_kib / 1024:.1f} MiB, {over / mib:+.1f} MiB over the template (goal: at most +16)")
-print("goals           " + ("met" if ratio <= 2 and over <= 16 * mib else "NOT met"))
-REPORT
+run_median, copy_median = statistics.median(runs), statistics.median(copies)
+ratios = [a / b for a, b in zip(runs, copies)]
+peak = max(peaks) / 1024
+ratio = run_median / copy_median
+print(f"template        {size / mib:.0f} MiB, {rounds} alternating rounds")
+print(f"lynxvale run    {run_median:.3f} s median ({min(runs):.3f} to {max(runs):.3f}), "
+      f"{size / mib / run_median:.0f} MiB/s")
+print(f"cat copy        {copy_median:.3f} s median ({min(copies):.3f} to {max(copies):.3f})")
+print(f"time ratio      {ratio:.2f} of the medians, rounds {min(ratios):.2f} to "
+      f"{max(ratios):.2f} (goal: at most 1.4)")
+print(f"peak memory     {peak:.1f} MiB (goal: under 16)")
+print("goals           " + ("met" if ratio <= 1.4 and peak < 16 else "NOT met"))
+sys.exit(0 if ratio <= 1.4 and peak < 16 else 1)
+RUN

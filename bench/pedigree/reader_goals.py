@@ -21,18 +21,22 @@ import time
 SIZES = [100_000, 1_000_000]
 
 
-def run(program, registry):
+def run(program, registry, work):
     """Wall time and processor time (user and system) in seconds, and peak resident memory in
-    KiB, of one run."""
+    KiB, of one run. /usr/bin/time, a small program, starts it: a child's peak as the kernel
+    counts it includes that of the process it was started from, here the Python interpreter."""
+    report = os.path.join(work, "usage.txt")
     with open(os.devnull, "wb") as nowhere:
         started = time.perf_counter()
-        child = subprocess.Popen([program, "q", "d", registry], stdout=nowhere,
-                                 stdin=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
+        status = subprocess.call(
+            ["/usr/bin/time", "-f", "%U %S %M", "-o", report, program, "q", "d", registry],
+            stdout=nowhere, stdin=subprocess.DEVNULL)
         seconds = time.perf_counter() - started
     if status != 0:
         sys.exit(f"{program} ended with status {status}")
-    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    with open(report) as usage:
+        user, system, peak = usage.read().split()[-3:]
+    return seconds, float(user) + float(system), int(peak)
 
 
 def main():
@@ -58,7 +62,7 @@ def main():
             order = programs if round_number % 2 == 0 else programs[::-1]
             for p in order:
                 for size in SIZES:
-                    seconds, used, peak = run(p, registries[size])
+                    seconds, used, peak = run(p, registries[size], work)
                     times[(p, size)].append(seconds)
                     processor[(p, size)].append(used)
                     peaks[(p, size)].append(peak)
