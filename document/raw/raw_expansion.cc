@@ -43,9 +43,18 @@ Pass expandUntil(unsigned char* bytes, uint32_t end, uint32_t size, CatRecord* s
       }
       if (inBranch(placeholder.pathCode, restriction)) {
         const char* value = placeholder.value != nullptr ? placeholder.value : "";
-        // Each template byte is read before anything is written at its place.
-        forEachReplacementChar(bytes + in, placeholder, value, std::strlen(value), compress,
-                               [&](unsigned char c, uint32_t, Origin) { bytes[out++] = c; });
+        size_t valueLength = std::strlen(value);
+        if (!compress && placeholder.layoutStart == kNoLayout) {
+          // The common case, in two moves: the value, at most one character fewer than the
+          // placeholder, then spaces up to its closing '#'.
+          size_t shown = valueLength < placeholder.count ? valueLength : placeholder.count;
+          std::memcpy(bytes + out, value, shown);
+          std::memset(bytes + out + shown, ' ', placeholder.count + 1 - shown);
+        } else {
+          // Each template byte is read before anything is written at its place.
+          forEachReplacementChar(bytes + in, placeholder, value, valueLength, compress,
+                                 [&](unsigned char c, uint32_t, Origin) { bytes[out++] = c; });
+        }
       }
     }
     in += placeholder.count + 1;
@@ -65,25 +74,34 @@ Expansion expandInPlace(unsigned char* bytes, uint32_t size, CatRecord* start, b
 
 Expansion expandStreamed(RawStream& stream, unsigned char* area, uint32_t areaSize,
                          CatRecord* start, bool compress, BranchCode restriction) {
+  // Blocks are read to the same place after a lead that takes what is carried over, so that a
+  // caller can have them read to whole pages, which the system copies fastest.
+  constexpr uint32_t kLead = kMaxPlaceholderDistance;
+  unsigned char* const blockStart = area + kLead;
+  const uint32_t blockSize = areaSize - kLead;
   ValueBuffer values;
-  uint32_t filled = 0;
+  unsigned char* bytes = blockStart;
+  uint32_t filled = 0;  // from `bytes` on
   uint32_t written = 0;
   for (bool ended = false;;) {
-    while (!ended && filled < areaSize) {
-      uint32_t got = stream.read(area + filled, areaSize - filled);
+    while (!ended && bytes + filled < blockStart + blockSize) {
+      uint32_t got = stream.read(bytes + filled,
+                                 static_cast<uint32_t>(blockStart + blockSize - bytes - filled));
       if (got == 0) ended = true;
       filled += got;
     }
     // A placeholder's scan reads up to 200 bytes past its '#', so only a '#' with all of those
     // in the area, or the end of the template, is expanded now; the rest waits for more.
     uint32_t end = ended ? filled : filled - kMaxPlaceholderDistance;
-    Pass pass = expandUntil(area, end, filled, start, compress, restriction, values);
+    Pass pass = expandUntil(bytes, end, filled, start, compress, restriction, values);
     if (pass.missingCat) return {written + pass.out, true};
-    if (pass.out > 0) stream.write(area, pass.out);
+    if (pass.out > 0) stream.write(bytes, pass.out);
     written += pass.out;
     if (ended) return {written, false};
-    // At most a placeholder's length is left to carry over.
-    std::memmove(area, area + pass.in, filled - pass.in);
-    filled -= pass.in;
+    // At most a placeholder's length is left to carry over, into the lead.
+    uint32_t carried = filled - pass.in;
+    std::memmove(blockStart - carried, bytes + pass.in, carried);
+    bytes = blockStart - carried;
+    filled = carried;
   }
 }

@@ -237,7 +237,7 @@ TEST(ExpandStreamed, AgreesWithTheWholeTemplateExpansion) {
     bool compress = random() % 2 == 0;
     const char* restriction = kRestrictions[random() % 5];
     // From the smallest area that holds a placeholder's reach to one that holds the template.
-    uint32_t areaSize = kMaxPlaceholderDistance + 1 + random() % (round % 3 == 0 ? 8 : 600);
+    uint32_t areaSize = 2 * kMaxPlaceholderDistance + 1 + random() % (round % 3 == 0 ? 8 : 600);
     if (round % 10 == 0) areaSize = static_cast<uint32_t>(area.size());
     uint32_t piece = random() % 3 == 0 ? 1 + random() % 7 : 1 + random() % 5000;
     MemoryStream stream(bytes, piece);
@@ -252,7 +252,7 @@ TEST(ExpandStreamed, AgreesWithTheWholeTemplateExpansion) {
 
 TEST(ExpandStreamed, PlaceholderAcrossTheEndOfABlock) {
   Family family;
-  constexpr uint32_t kArea = 256;
+  constexpr uint32_t kArea = kMaxPlaceholderDistance + 256;
   std::vector<unsigned char> area(kArea);
   const std::string placeholders[] = {"#SN" + spaces(197) + "#", "#SN" + spaces(198) + "#",
                                       "#DA|@@ @@@ @@#", "#N#"};
@@ -270,7 +270,7 @@ TEST(ExpandStreamed, PlaceholderAcrossTheEndOfABlock) {
 }
 
 TEST(ExpandStreamed, WithoutACatStopsAtThePlaceholderThatNeedsOne) {
-  std::vector<unsigned char> area(300);
+  std::vector<unsigned char> area(500);
   static const struct {
     std::string bytes;
     bool missingCat;
@@ -282,7 +282,7 @@ TEST(ExpandStreamed, WithoutACatStopsAtThePlaceholderThatNeedsOne) {
   };
   for (const auto& c : cases) {
     MemoryStream stream(c.bytes, 300);
-    Expansion expansion = expandStreamed(stream, area.data(), 300, nullptr, false, 0);
+    Expansion expansion = expandStreamed(stream, area.data(), 500, nullptr, false, 0);
     EXPECT_EQ(expansion.missingCat, c.missingCat) << c.bytes;
     if (!c.missingCat) {
       EXPECT_EQ(stream.output, expand(c.bytes, nullptr, false, "")) << c.bytes;
