@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs two builds of the program on the same data and compares, byte for byte, what each shows,
-# the exit code and the document it writes: on a registry export of a million cats, and on many
-# random data files (random_data.py) read with several command lines.
+# the exit code and the documents it writes: on a registry export of a million cats, and on many
+# random data files (random_data.py) read with several command lines and expanded into a
+# template that shows every field and into random raw templates (random_template.py), in both
+# modes and under restrictions.
 #
 #   bench/pedigree/compare_outputs.sh OLD-PROGRAM NEW-PROGRAM [random files] [registry cats]
 #
@@ -45,6 +47,8 @@ run() {
   rm -f "$folder"/dump.txt
 }
 
+echo "CAT Zz Chosen, SIRE T, DAM S, DOB 1.1.2000, PREFIX Grand" >"$work/chosen.txt"
+
 differ=0
 compare() {
   local label=$1
@@ -63,9 +67,15 @@ for ((seed = 1; seed <= files; seed++)); do
   python3 "$here/random_data.py" "$seed" "$work/a.txt" "$work/names"
   python3 "$here/random_data.py" $((seed + 100000)) "$work/b.txt"
   mapfile -t names <"$work/names"
+  python3 "$here/random_template.py" "$seed" "$work/template.bin"
   compare "seed $seed" d "$work/a.txt" d "$work/b.txt" c "${names[0]}" i dump.txt
   compare "seed $seed" q d "$work/a.txt" c "${names[1]}" p r S i dump.txt
   compare "seed $seed" d "$work/b.txt" d "$work/a.txt" c "${names[2]}" r d i dump.txt
+  # A cat sure to be found, whose ancestors are whatever the random file made.
+  compare "seed $seed" d "$work/a.txt" d "$work/chosen.txt" c Zz_Chosen i "$work/template.bin" \
+    p i "$work/template.bin"
+  compare "seed $seed" d "$work/b.txt" d "$work/chosen.txt" c zz r sd o out.bin \
+    i "$work/template.bin"
 done
 echo "random data files: $files compared"
 
