@@ -58,3 +58,46 @@ void Arena::clear() {
   next_ = 0;
   end_ = 0;
 }
+
+ReservedRun::~ReservedRun() {
+  if (start_ != nullptr) munmap(start_, reserved_);
+}
+
+bool ReservedRun::reserve(size_t most) {
+  constexpr size_t kFewest = size_t{64} << 20;
+  for (size_t size = most; size >= kFewest; size /= 2) {
+    // Reserved without memory behind it: only what is committed counts as taken.
+    void* area = mmap(nullptr, size + kHugePageSize, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (area == MAP_FAILED) continue;
+    auto begin = reinterpret_cast<uintptr_t>(area);
+    uintptr_t aligned = roundUp(begin, kHugePageSize);
+    if (aligned > begin) munmap(area, aligned - begin);
+    munmap(reinterpret_cast<void*>(aligned + size), begin + kHugePageSize - aligned);
+    start_ = reinterpret_cast<char*>(aligned);
+    reserved_ = size;
+    return true;
+  }
+  return false;
+}
+
+void ReservedRun::commit(size_t bytes) {
+  // The run grows as an arena does: by more each time, and by huge pages.
+  size_t grow = committed_ < kLargestBlockSize ? committed_ + kHugePageSize : kLargestBlockSize;
+  size_t wanted = roundUp(used_ + bytes, kHugePageSize);
+  size_t target = committed_ + grow > wanted ? committed_ + grow : wanted;
+  if (target > reserved_) target = reserved_;
+  if (used_ + bytes > target) throw std::bad_alloc();
+  if (mprotect(start_ + committed_, target - committed_, PROT_READ | PROT_WRITE) != 0) {
+    throw std::bad_alloc();
+  }
+  // Refused where the kernel has no huge pages to offer; ordinary pages serve as well.
+  madvise(start_ + committed_, target - committed_, MADV_HUGEPAGE);
+  committed_ = target;
+}
+
+void ReservedRun::cutTo(size_t bytes) {
+  size_t kept = roundUp(bytes, kHugePageSize);
+  if (kept < committed_) madvise(start_ + kept, committed_ - kept, MADV_DONTNEED);
+  used_ = bytes;
+}

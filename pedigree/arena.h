@@ -46,4 +46,45 @@ class Arena {
   uintptr_t end_ = 0;
 };
 
+// One run of address space reserved once and filled from its start, so that a piece is named
+// by its distance from the start in fewer bytes than a pointer takes. Memory is taken from the
+// kernel as the run fills, in huge pages where it offers them, and given back when the run is
+// cut short.
+class ReservedRun {
+ public:
+  ReservedRun() = default;
+  ReservedRun(const ReservedRun&) = delete;
+  ReservedRun& operator=(const ReservedRun&) = delete;
+  ~ReservedRun();
+
+  // Reserves up to `most` bytes, fewer where the kernel refuses so many; false when it refuses
+  // even a few megabytes.
+  bool reserve(size_t most);
+
+  // REQUIRES: `reserve` succeeded.
+  char* start() const { return start_; }
+  size_t used() const { return used_; }
+
+  // REQUIRES: `reserve` succeeded.
+  // The distance from the start of `bytes` more at the end of what is used. Throws
+  // std::bad_alloc when the run is full or the kernel has no memory to give.
+  size_t allocate(size_t bytes) {
+    if (bytes > committed_ - used_) commit(bytes);
+    size_t at = used_;
+    used_ += bytes;
+    return at;
+  }
+
+  // Keeps the first `bytes` and gives the memory of the rest back.
+  void cutTo(size_t bytes);
+
+ private:
+  void commit(size_t bytes);
+
+  char* start_ = nullptr;
+  size_t reserved_ = 0;
+  size_t committed_ = 0;  // readable and writable from the start
+  size_t used_ = 0;
+};
+
 #endif  // LYNXVALE_PEDIGREE_ARENA_H_

@@ -14,6 +14,11 @@
 
 CatDatabase catDatabase;
 
+namespace {
+const char kNoText[1] = "";
+}  // namespace
+const char* catTextStart = kNoText;
+
 const char* const kBreedCodes[] = {"27",  "27a", "27b", "27c", "27d", "27e", "27f",
                                    "27g", "27h", "27i", "27j", "72",  ""};
 const char* const kBreedColours[] = {
@@ -29,14 +34,33 @@ struct CatEntry : CatRecord {
 
 CatEntry* entryOf(CatRecord* cat) { return static_cast<CatEntry*>(cat); }
 
-// Every record and text lives here until the database is started afresh.
+// Every record lives here until the database is started afresh.
 struct CatStore {
   Arena records;
-  Arena texts;
   uint32_t nextAge = 0;
   NameIndex names;
 };
 CatStore store;
+
+// Texts that records are given without a copy: they are kept at the start of the store of
+// texts when it is made, and stay when the database is started afresh.
+struct FixedTexts {
+  TextPlace unknown = 0;
+  TextPlace notApplicable = 0;
+  TextPlace none = 0;
+  TextPlace dashes = 0;
+  TextPlace colours[sizeof kBreedColours / sizeof *kBreedColours] = {};
+};
+
+// The store of texts, made at its first use: a record names its texts by 32-bit places.
+struct TextStore {
+  ReservedRun run;
+  FixedTexts fixed;
+  size_t fixedEnd = 0;
+};
+TextStore* texts = nullptr;
+
+TextStore& textStore();
 
 // Whether `text`, cut to a name's field, folds to the same as `name`.
 bool sameFoldedName(const char* text, const char* name) {
@@ -51,7 +75,7 @@ bool sameFoldedName(const char* text, const char* name) {
 
 void initDatabase() {
   store.records.clear();
-  store.texts.clear();
+  textStore().run.cutTo(textStore().fixedEnd);
   store.nextAge = 0;
   store.names.clear();
   catDatabase = CatDatabase{};
@@ -64,7 +88,7 @@ void initDatabase() {
     sentinel->sire = sire;
     sentinel->dam = dam;
     sentinel->merits = 0;
-    sentinel->registration_ = "------";
+    sentinel->registration_ = textStore().fixed.dashes;
   }
   setCatSex(sire, kCertain);
   setCatSex(dam, 0);
@@ -78,6 +102,28 @@ namespace {
   assertReport("LYNXVALE", 180);
   // There is no record to go on with, so the run cannot continue.
   errorExit(kExitFatal);
+}
+
+TextStore& textStore() {
+  if (texts != nullptr) return *texts;
+  // Made once for the whole run, so that a place stays valid across fresh databases; 4 GiB is
+  // as far as a 32-bit place reaches.
+  auto* made = new (std::nothrow) TextStore;
+  if (made == nullptr || !made->run.reserve(size_t{1} << 32)) endWithoutStorage();
+  texts = made;
+  // Place 0: the empty text.
+  texts->run.start()[texts->run.allocate(1)] = '\0';
+  FixedTexts& fixed = texts->fixed;
+  fixed.unknown = keepText("Unknown", 8);
+  fixed.notApplicable = keepText("NA", 3);
+  fixed.none = keepText("None", 5);
+  fixed.dashes = keepText("------", 7);
+  for (size_t code = 0; code < sizeof fixed.colours / sizeof *fixed.colours; ++code) {
+    fixed.colours[code] = keepText(kBreedColours[code], kColourCapacity);
+  }
+  texts->fixedEnd = texts->run.used();
+  catTextStart = texts->run.start();
+  return *texts;
 }
 
 // A record at the head of the list, not yet in the name index.
@@ -122,9 +168,10 @@ CatRecord* newCatNamed(const char* name) {
   cat->dam = catDatabase.UnknownDam;
   cat->sex = kNotStated;
   cat->merits = 0;
-  cat->dateOfBirth_ = "Unknown";
-  cat->breed_ = "NA";
-  cat->registration_ = "None";
+  const FixedTexts& fixed = textStore().fixed;
+  cat->dateOfBirth_ = fixed.unknown;
+  cat->breed_ = fixed.notApplicable;
+  cat->registration_ = fixed.none;
   cat->setName(name);
   addToIndex(entry);
   return cat;
@@ -161,20 +208,22 @@ void renameCat(CatRecord* cat, const char* name) {
   addToIndex(entry);
 }
 
-void CatRecord::setColourOfBreed(int code) { colour_ = kBreedColours[code]; }
+void CatRecord::setColourOfBreed(int code) { colour_ = textStore().fixed.colours[code]; }
 
-const char* keepText(const char* text, size_t capacity) {
+TextPlace keepText(const char* text, size_t capacity) {
   size_t length = strnlen(text, capacity - 1);
-  if (length == 0) return "";
-  char* kept;
+  if (length == 0) return 0;
+  ReservedRun& run = textStore().run;
+  size_t place;
   try {
-    kept = static_cast<char*>(store.texts.allocate(length + 1, 1));
+    place = run.allocate(length + 1);
   } catch (const std::bad_alloc&) {
     endWithoutStorage();
   }
+  char* kept = run.start() + place;
   std::memcpy(kept, text, length);
   kept[length] = '\0';
-  return kept;
+  return static_cast<TextPlace>(place);
 }
 
 void showCat(const CatRecord* cat) {

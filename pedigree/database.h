@@ -23,10 +23,16 @@ constexpr size_t kRegistrationCapacity = 24;
 constexpr size_t kWebsiteCapacity = 128;
 constexpr size_t kImageCapacity = 128;
 
-// Keeps a copy of `text`, cut to `capacity` - 1 characters and terminated, in the database's
-// store of texts, and gives it. Texts there never change and live until the database is
-// started afresh. Running out of memory ends the run as a record that cannot be allocated does.
-const char* keepText(const char* text, size_t capacity);
+// The database's texts lie in one run of memory, where a record names each of its texts by
+// its place, in half the room of a pointer. Place 0 holds an empty text, also before the store
+// is made. Texts there never change and stay until the database is started afresh.
+using TextPlace = uint32_t;
+extern const char* catTextStart;
+
+// Keeps a copy of `text`, cut to `capacity` - 1 characters and terminated, in the store of
+// texts and gives its place. A store that cannot take it (no memory left, or 4 GiB of texts)
+// ends the run as a record that cannot be allocated does.
+TextPlace keepText(const char* text, size_t capacity);
 
 // One cat, or one of the two sentinels. The links and numbers are plain fields. Each text is
 // read as a terminated text of at most its field's capacity less one characters; a setter
@@ -39,14 +45,14 @@ struct CatRecord {
   Probability sex = kNotStated;
   int32_t merits = 0;
 
-  const char* dateOfBirth() const { return dateOfBirth_; }
-  const char* breed() const { return breed_; }
-  const char* name() const { return name_; }
-  const char* colour() const { return colour_; }
-  const char* prefix() const { return prefix_; }
-  const char* registration() const { return registration_; }
-  const char* website() const { return website_; }
-  const char* image() const { return image_; }
+  const char* dateOfBirth() const { return catTextStart + dateOfBirth_; }
+  const char* breed() const { return catTextStart + breed_; }
+  const char* name() const { return catTextStart + name_; }
+  const char* colour() const { return catTextStart + colour_; }
+  const char* prefix() const { return catTextStart + prefix_; }
+  const char* registration() const { return catTextStart + registration_; }
+  const char* website() const { return catTextStart + website_; }
+  const char* image() const { return catTextStart + image_; }
 
   void setDateOfBirth(const char* text) { dateOfBirth_ = keepText(text, kDateOfBirthCapacity); }
   void setBreed(const char* text) { breed_ = keepText(text, kBreedCapacity); }
@@ -67,14 +73,14 @@ struct CatRecord {
   friend CatRecord* newCatNamed(const char* name);
   friend void initDatabase();
 
-  const char* dateOfBirth_ = "";
-  const char* breed_ = "";
-  const char* name_ = "";
-  const char* colour_ = "";
-  const char* prefix_ = "";
-  const char* registration_ = "";
-  const char* website_ = "";
-  const char* image_ = "";
+  TextPlace dateOfBirth_ = 0;
+  TextPlace breed_ = 0;
+  TextPlace name_ = 0;
+  TextPlace colour_ = 0;
+  TextPlace prefix_ = 0;
+  TextPlace registration_ = 0;
+  TextPlace website_ = 0;
+  TextPlace image_ = 0;
 };
 
 struct CatDatabase {
