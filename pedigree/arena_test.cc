@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 TEST(Arena, PiecesAreAlignedAndApart) {
@@ -30,4 +31,19 @@ TEST(Arena, PiecesAreAlignedAndApart) {
   }
   arena.clear();
   EXPECT_NE(arena.allocate(16, 8), nullptr);
+}
+
+TEST(ReservedRun, PlacesFollowEachOtherAndACutRunIsFilledAgain) {
+  ReservedRun run;
+  constexpr size_t kReserved = size_t{64} << 20;
+  ASSERT_TRUE(run.reserve(kReserved));
+  EXPECT_EQ(run.allocate(5), 0u);
+  EXPECT_EQ(run.allocate(3 << 20), 5u);  // past the first huge page
+  std::memset(run.start(), 'a', 5 + (3 << 20));
+  EXPECT_EQ(run.allocate(1), 5u + (3 << 20));
+  run.cutTo(5);
+  EXPECT_EQ(run.used(), 5u);
+  EXPECT_EQ(run.allocate(2), 5u);
+  EXPECT_EQ(run.start()[0], 'a');
+  EXPECT_THROW(run.allocate(kReserved), std::bad_alloc);
 }
