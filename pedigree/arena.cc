@@ -82,17 +82,19 @@ bool ReservedRun::reserve(size_t most) {
 }
 
 void ReservedRun::commit(size_t bytes) {
-  // The run grows as an arena does: by more each time, and by huge pages.
-  size_t grow = committed_ < kLargestBlockSize ? committed_ + kHugePageSize : kLargestBlockSize;
-  size_t wanted = roundUp(used_ + bytes, kHugePageSize);
-  size_t target = committed_ + grow > wanted ? committed_ + grow : wanted;
+  // The run grows as an arena does: by more each time, from a small start for a small
+  // database, and in huge pages once it is that large.
+  size_t target = committed_ == 0 ? kFirstBlockSize : committed_ * 2;
+  if (target > committed_ + kLargestBlockSize) target = committed_ + kLargestBlockSize;
+  if (target < used_ + bytes) target = used_ + bytes;
+  target = roundUp(target, target < kHugePageSize ? kFirstBlockSize : kHugePageSize);
   if (target > reserved_) target = reserved_;
   if (used_ + bytes > target) throw std::bad_alloc();
   if (mprotect(start_ + committed_, target - committed_, PROT_READ | PROT_WRITE) != 0) {
     throw std::bad_alloc();
   }
   // Refused where the kernel has no huge pages to offer; ordinary pages serve as well.
-  madvise(start_ + committed_, target - committed_, MADV_HUGEPAGE);
+  if (target >= kHugePageSize) madvise(start_, target, MADV_HUGEPAGE);
   committed_ = target;
 }
 
