@@ -1,8 +1,9 @@
-// Fuzzes the in-place expansion of raw templates against a reference that follows the rules of
-// the placeholder language into a second buffer: the same document, byte for byte, in both
-// modes, under any branch restriction, with a cat or without one.
+// Fuzzes the expansion of raw templates, in place and read in blocks, against a reference that
+// follows the rules of the placeholder language into a second buffer: the same document, byte
+// for byte, in both modes, under any branch restriction, with a cat or without one.
 #include "document/raw/raw_expansion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +180,27 @@ Reference expandByTheRules(const std::string& in, CatRecord* cat, bool compress,
   return out;
 }
 
+// The template handed out a piece at a time, as a file is read, and the document written.
+class PieceStream : public RawStream {
+ public:
+  PieceStream(const std::string& input, uint32_t piece) : input_(input), piece_(piece) {}
+  uint32_t read(unsigned char* area, uint32_t size) override {
+    size_t got = std::min<size_t>({size, piece_, input_.size() - at_});
+    std::memcpy(area, input_.data() + at_, got);
+    at_ += got;
+    return static_cast<uint32_t>(got);
+  }
+  void write(const unsigned char* bytes, uint32_t count) override {
+    document.append(reinterpret_cast<const char*>(bytes), count);
+  }
+  std::string document;
+
+ private:
+  const std::string& input_;
+  uint32_t piece_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -200,10 +222,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned char> bytes(in.begin(), in.end());
   Expansion expansion =
       expandInPlace(bytes.data(), static_cast<uint32_t>(bytes.size()), cat, compress, restriction);
+  // Read in blocks just larger than a placeholder's reach, so that placeholders cross their
+  // ends, and in pieces that the first bytes also choose. Exactly the area's bytes again.
+  uint32_t blockSize = kMaxPlaceholderDistance + 1 + (data[0] >> 2);
+  std::vector<unsigned char> area(kMaxPlaceholderDistance + blockSize);
+  PieceStream stream(in, 1 + (data[1] & 0x7F) * 3);
+  Expansion streamed = expandStreamed(stream, area.data(), static_cast<uint32_t>(area.size()), cat,
+                                      compress, restriction);
   if (expansion.missingCat != expected.missingCat) std::abort();
+  if (streamed.missingCat != expected.missingCat) std::abort();
   if (expansion.missingCat) return 0;
   if (!compress && expansion.length != in.size()) std::abort();
   if (std::string(bytes.begin(), bytes.begin() + expansion.length) != expected.document) {
+    std::abort();
+  }
+  if (stream.document != expected.document || streamed.length != stream.document.size()) {
     std::abort();
   }
   return 0;
