@@ -183,9 +183,18 @@ const TextEnds kTextEnds;
 int readMore(FileRecord* record) {
   if (record->readEnded) return 0;
   ssize_t got;
-  do {
-    got = read(fileno(record->stream), record->readAhead, kReadAheadSize);
-  } while (got < 0 && errno == EINTR);
+  int descriptor = fileno(record->stream);
+  if (descriptor < 0) {
+    // A stream without a descriptor of its own (one in memory) is read through the library.
+    size_t read = std::fread(record->readAhead, 1, kReadAheadSize, record->stream);
+    got = read > 0 ? static_cast<ssize_t>(read) : std::ferror(record->stream) ? -1 : 0;
+  } else {
+    // The descriptor itself, so that a terminal or a pipe gives what it has without waiting
+    // for a whole block.
+    do {
+      got = read(descriptor, record->readAhead, kReadAheadSize);
+    } while (got < 0 && errno == EINTR);
+  }
   if (got <= 0) {
     record->readEnded = true;
     return got == 0 ? 0 : -1;
