@@ -1,4 +1,5 @@
-// Raw templates: any file taken as bytes, its placeholders replaced in place in one pass.
+// Raw templates: any file taken as bytes, its placeholders replaced in one pass, in place or
+// a block at a time as the template is read.
 #ifndef LYNXVALE_DOCUMENT_RAW_RAW_EXPANSION_H_
 #define LYNXVALE_DOCUMENT_RAW_RAW_EXPANSION_H_
 
