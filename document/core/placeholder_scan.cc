@@ -19,16 +19,7 @@ size_t fieldLength(const char* field, size_t capacity) { return strnlen(field, c
 
 }  // namespace
 
-PlaceholderScanner::Step PlaceholderScanner::take(uint32_t character) {
-  ++result_.count;
-  if (result_.layoutStart != kNoLayout) {
-    // The layout picture is taken as it stands; only its closing '#' matters.
-    if (character == '#') {
-      result_.closed = true;
-      return Step::kClosed;
-    }
-    return Step::kMore;
-  }
+PlaceholderScanner::Step PlaceholderScanner::takeCharacter(uint32_t character) {
   if (character > 0xFF) return Step::kStopped;
   return takeLetter(foldNameChar(static_cast<int>(character)));
 }

@@ -59,11 +59,24 @@ class PlaceholderScanner {
   // letters. After kStopped or kClosed, `result()` is final; when the caller has no further
   // character to give (end of text, distance limit), the result as it stands is the unclosed
   // scan, stopped at the last character taken.
-  Step take(uint32_t character);
+  // Inline, with the filler space first, as it is called for every character of a placeholder
+  // and most of them are spaces.
+  Step take(uint32_t character) {
+    ++result_.count;
+    if (result_.layoutStart != kNoLayout) {
+      // The layout picture is taken as it stands; only its closing '#' matters.
+      if (character != '#') return Step::kMore;
+      result_.closed = true;
+      return Step::kClosed;
+    }
+    if (character == ' ') return Step::kMore;
+    return takeCharacter(character);
+  }
 
   const Placeholder& result() const { return result_; }
 
  private:
+  Step takeCharacter(uint32_t character);
   Step takeLetter(int letter);
 
   CatRecord* cat_;
