@@ -27,12 +27,11 @@ namespace {
 WorkingCopy currentTemplate;
 
 // Raw bytes are read in blocks of this size: large enough that reading and writing cost little
-// per byte, small enough that a block stays in the processor's cache. The blocks are read to
-// whole pages of the area, after the lead that the expansion keeps for what it carries over.
-constexpr uint32_t kBlockSize = 1 << 20;
+// per byte, small enough that a block stays in the processor's cache. The area begins at a
+// page, so that the blocks, after the expansion's lead, are read to whole pages.
+constexpr uint32_t kBlockSize = 256 << 10;
 constexpr uint32_t kPage = 4096;
-static_assert(kMaxPlaceholderDistance <= kPage);
-alignas(kPage) unsigned char area[kPage + kBlockSize];
+alignas(kPage) unsigned char area[kStreamLead + kBlockSize];
 
 class WorkingCopyStream : public RawStream {
  public:
@@ -167,9 +166,8 @@ bool mayBeReadByItsText(std::string_view beginning) {
 // Expands a template of raw bytes a block at a time into its working file, and saves it.
 bool expandStreamedRaw(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
   WorkingCopyStream stream(currentTemplate);
-  Expansion expansion = expandStreamed(stream, area + kPage - kMaxPlaceholderDistance,
-                                       kMaxPlaceholderDistance + kBlockSize, cat, settings.compress,
-                                       settings.restriction);
+  Expansion expansion =
+      expandStreamed(stream, area, sizeof area, cat, settings.compress, settings.restriction);
   if (expansion.missingCat) endForMissingCat(path);
   return savePedigree(currentTemplate, expansion.length, settings);
 }

@@ -225,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Read in blocks just larger than a placeholder's reach, so that placeholders cross their
   // ends, and in pieces that the first bytes also choose. Exactly the area's bytes again.
   uint32_t blockSize = kMaxPlaceholderDistance + 1 + (data[0] >> 2);
-  std::vector<unsigned char> area(kMaxPlaceholderDistance + blockSize);
+  std::vector<unsigned char> area(kStreamLead + blockSize);
   PieceStream stream(in, 1 + (data[1] & 0x7F) * 3);
   Expansion streamed = expandStreamed(stream, area.data(), static_cast<uint32_t>(area.size()), cat,
                                       compress, restriction);

@@ -74,12 +74,14 @@ Expansion expandInPlace(unsigned char* bytes, uint32_t size, CatRecord* start, b
 
 Expansion expandStreamed(RawStream& stream, unsigned char* area, uint32_t areaSize,
                          CatRecord* start, bool compress, BranchCode restriction) {
-  // Blocks are read to the same place after a lead that takes what is carried over, so that a
-  // caller can have them read to whole pages, which the system copies fastest.
-  constexpr uint32_t kLead = kMaxPlaceholderDistance;
-  unsigned char* const blockStart = area + kLead;
-  const uint32_t blockSize = areaSize - kLead;
+  // Blocks are read to the same place after a lead, and the document is written in whole
+  // pages but for its end, so that both go at whole pages of the file, which the system copies
+  // fastest. The lead takes what waits between two blocks: the expanded bytes short of a
+  // page, then the template's bytes carried over to the next block.
+  unsigned char* const blockStart = area + kStreamLead;
+  const uint32_t blockSize = areaSize - kStreamLead;
   ValueBuffer values;
+  uint32_t pending = 0;  // expanded, not yet written, before `bytes`
   unsigned char* bytes = blockStart;
   uint32_t filled = 0;  // from `bytes` on
   uint32_t written = 0;
@@ -94,14 +96,22 @@ Expansion expandStreamed(RawStream& stream, unsigned char* area, uint32_t areaSi
     // in the area, or the end of the template, is expanded now; the rest waits for more.
     uint32_t end = ended ? filled : filled - kMaxPlaceholderDistance;
     Pass pass = expandUntil(bytes, end, filled, start, compress, restriction, values);
-    if (pass.missingCat) return {written + pass.out, true};
-    if (pass.out > 0) stream.write(bytes, pass.out);
-    written += pass.out;
+    if (pass.missingCat) return {written + pending + pass.out, true};
+    unsigned char* document = bytes - pending;
+    uint32_t ready = pending + pass.out;
+    uint32_t whole = ended ? ready : ready / kStreamPage * kStreamPage;
+    if (whole > 0) stream.write(document, whole);
+    written += whole;
     if (ended) return {written, false};
-    // At most a placeholder's length is left to carry over, into the lead.
+    // What is carried over (at most a placeholder's length) goes to the end of the lead, what
+    // waits to be written (less than a page) before it.
     uint32_t carried = filled - pass.in;
-    std::memmove(blockStart - carried, bytes + pass.in, carried);
+    unsigned char carry[kMaxPlaceholderDistance];
+    std::memcpy(carry, bytes + pass.in, carried);
+    pending = ready - whole;
     bytes = blockStart - carried;
+    std::memmove(bytes - pending, document + whole, pending);
+    std::memcpy(bytes, carry, carried);
     filled = carried;
   }
 }

@@ -33,13 +33,20 @@ class RawStream {
   virtual void write(const unsigned char* bytes, uint32_t count) = 0;
 };
 
-// REQUIRES: `areaSize` > 2 * kMaxPlaceholderDistance.
+// The room a streamed expansion keeps before each block it reads: for expanded bytes short
+// of a page and the bytes of a placeholder carried over to the next block.
+constexpr uint32_t kStreamPage = 4096;
+constexpr uint32_t kStreamLead = 2 * kStreamPage;
+static_assert(kStreamLead >= kStreamPage - 1 + kMaxPlaceholderDistance);
+
+// REQUIRES: `areaSize` > kStreamLead + kMaxPlaceholderDistance.
 // Expands a template read in blocks through `area` and writes the document as it goes: the
 // document and the result are those of `expandInPlace` on the whole template, while the memory
-// used is the area's. Blocks are read to `area` + kMaxPlaceholderDistance; the bytes before
-// take a placeholder that begins near the end of a block, carried over to the next with the
-// at most 200 bytes its scan may read. On a missing cat the expansion stops and what was
-// written is no finished document.
+// used is the area's. Blocks are read to `area` + kStreamLead, and the document is written in
+// pieces of whole pages (kStreamPage) but for its end, so with `area` + kStreamLead at a page
+// both reads and writes keep to pages. A placeholder that begins near the end of a block is
+// carried over to the next, with the at most 200 bytes its scan may read. On a missing cat the
+// expansion stops and what was written is no finished document.
 Expansion expandStreamed(RawStream& stream, unsigned char* area, uint32_t areaSize,
                          CatRecord* start, bool compress, BranchCode restriction);
 

@@ -207,7 +207,8 @@ std::string randomTemplate(std::mt19937& random) {
                                         "#SX#",        "#D_B #",
                                         "?@|"};
   std::string bytes;
-  size_t size = random() % 8 == 0 ? 1 + random() % 3 : random() % 2500;
+  size_t size =
+      random() % 8 == 0 ? 1 + random() % 3 : random() % (random() % 4 == 0 ? 12000 : 2500);
   while (bytes.size() < size) {
     switch (random() % 6) {
       case 0:
@@ -231,13 +232,14 @@ TEST(ExpandStreamed, AgreesWithTheWholeTemplateExpansion) {
   Family family;
   std::mt19937 random(20260101);
   static const char* const kRestrictions[] = {"", "S", "D", "SD", "SXD"};
-  std::vector<unsigned char> area(5000);
+  std::vector<unsigned char> area(kStreamLead + 5000);
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = randomTemplate(random);
     bool compress = random() % 2 == 0;
     const char* restriction = kRestrictions[random() % 5];
     // From the smallest area that holds a placeholder's reach to one that holds the template.
-    uint32_t areaSize = 2 * kMaxPlaceholderDistance + 1 + random() % (round % 3 == 0 ? 8 : 600);
+    uint32_t areaSize =
+        kStreamLead + kMaxPlaceholderDistance + 1 + random() % (round % 3 == 0 ? 8 : 600);
     if (round % 10 == 0) areaSize = static_cast<uint32_t>(area.size());
     uint32_t piece = random() % 3 == 0 ? 1 + random() % 7 : 1 + random() % 5000;
     MemoryStream stream(bytes, piece);
@@ -252,12 +254,17 @@ TEST(ExpandStreamed, AgreesWithTheWholeTemplateExpansion) {
 
 TEST(ExpandStreamed, PlaceholderAcrossTheEndOfABlock) {
   Family family;
-  constexpr uint32_t kArea = kMaxPlaceholderDistance + 256;
+  constexpr uint32_t kArea = kStreamLead + 256;
   std::vector<unsigned char> area(kArea);
   const std::string placeholders[] = {"#SN" + spaces(197) + "#", "#SN" + spaces(198) + "#",
                                       "#DA|@@ @@@ @@#", "#N#"};
   for (const std::string& placeholder : placeholders) {
-    for (size_t before = 0; before < 2 * kArea; ++before) {
+    // Around the ends of blocks, and of pages of the document written.
+    std::vector<size_t> befores;
+    for (size_t around : {size_t{0}, size_t{kStreamPage - 300}, size_t{2 * kStreamPage - 300}}) {
+      for (size_t before = around; before < around + 600; ++before) befores.push_back(before);
+    }
+    for (size_t before : befores) {
       std::string bytes = std::string(before, '.') + placeholder + "!";
       for (bool compress : {false, true}) {
         MemoryStream stream(bytes, kArea);
@@ -270,7 +277,7 @@ TEST(ExpandStreamed, PlaceholderAcrossTheEndOfABlock) {
 }
 
 TEST(ExpandStreamed, WithoutACatStopsAtThePlaceholderThatNeedsOne) {
-  std::vector<unsigned char> area(500);
+  std::vector<unsigned char> area(kStreamLead + 300);
   static const struct {
     std::string bytes;
     bool missingCat;
@@ -282,7 +289,8 @@ TEST(ExpandStreamed, WithoutACatStopsAtThePlaceholderThatNeedsOne) {
   };
   for (const auto& c : cases) {
     MemoryStream stream(c.bytes, 300);
-    Expansion expansion = expandStreamed(stream, area.data(), 500, nullptr, false, 0);
+    Expansion expansion =
+        expandStreamed(stream, area.data(), static_cast<uint32_t>(area.size()), nullptr, false, 0);
     EXPECT_EQ(expansion.missingCat, c.missingCat) << c.bytes;
     if (!c.missingCat) {
       EXPECT_EQ(stream.output, expand(c.bytes, nullptr, false, "")) << c.bytes;
