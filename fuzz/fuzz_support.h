@@ -27,8 +27,8 @@ inline void abortOnFatalExit() {
 
 // Call once, before the first input.
 inline void setUpRun() {
-  static NoKeys keys;
-  setKeySource(&keys);
+  static NoKeys noKeys;
+  setKeySource(&noKeys);
   setScreenStream(std::fopen("/dev/null", "w"));
   setOutputMode(kToScreen);
   onFatalExit(abortOnFatalExit);

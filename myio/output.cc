@@ -80,7 +80,7 @@ class ArgList {
  public:
   ArgList(const PfArg* args, size_t count) : args_(args), count_(count) {}
   // The next value if it is one of the wanted kind; none (but still consumed) otherwise.
-  const PfArg* take(std::initializer_list<PfArg::Kind> wanted) {
+  const PfArg* nextOf(std::initializer_list<PfArg::Kind> wanted) {
     if (next_ >= count_) return nullptr;
     const PfArg* arg = &args_[next_++];
     for (PfArg::Kind kind : wanted) {
@@ -157,16 +157,16 @@ void convertStandard(const char* spec, size_t length, ArgList& args, ConversionT
     case 'u':
     case 'x':
     case 'X':
-      arg = args.take({Kind::kInteger});
+      arg = args.nextOf({Kind::kInteger});
       break;
     case 's':
-      arg = args.take({Kind::kText});
+      arg = args.nextOf({Kind::kText});
       break;
     case 'p':
-      arg = args.take({Kind::kText, Kind::kCountTarget, Kind::kValueArray, Kind::kPointer});
+      arg = args.nextOf({Kind::kText, Kind::kCountTarget, Kind::kValueArray, Kind::kPointer});
       break;
     default:
-      arg = args.take({Kind::kFloat});
+      arg = args.nextOf({Kind::kFloat});
       break;
   }
   if (arg == nullptr) {
@@ -207,13 +207,13 @@ bool convertOwn(const char* spec, size_t length, int sent, ArgList& args, Conver
   using Kind = PfArg::Kind;
   unsigned char conversion = static_cast<unsigned char>(spec[length - 1]);
   if (conversion == 'n') {
-    const PfArg* arg = args.take({Kind::kCountTarget});
+    const PfArg* arg = args.nextOf({Kind::kCountTarget});
     if (arg == nullptr) return false;
     *arg->target() = sent;
     return true;
   }
   if (conversion == 'v') {
-    const PfArg* arg = args.take({Kind::kValueArray});
+    const PfArg* arg = args.nextOf({Kind::kValueArray});
     if (arg == nullptr) return false;
     std::span<const int32_t> values = arg->values();
     size_t shown = static_cast<size_t>(hexDigitValue(spec[1], 2));
@@ -229,15 +229,15 @@ bool convertOwn(const char* spec, size_t length, int sent, ArgList& args, Conver
     return true;
   }
   if (conversion == kBoundedTextConversion) {
-    const PfArg* text = args.take({Kind::kText});
-    const PfArg* bound = args.take({Kind::kInteger});
+    const PfArg* text = args.nextOf({Kind::kText});
+    const PfArg* bound = args.nextOf({Kind::kInteger});
     if (text == nullptr || bound == nullptr || text->text() == nullptr) return false;
     int32_t count = static_cast<int32_t>(bound->integer());
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text->text());
     for (int32_t k = 0; (count < 0 || k < count) && p[k] != '\0'; ++k) appendShownByte(out, p[k]);
     return true;
   }
-  const PfArg* arg = args.take({Kind::kInteger});
+  const PfArg* arg = args.nextOf({Kind::kInteger});
   if (arg == nullptr) return false;
   uint32_t value = arg->integer();
   switch (conversion) {
