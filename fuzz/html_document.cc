@@ -1,28 +1,16 @@
-// Fuzzes HTML templates: an HTML page expanded without a restriction and without compress
-// gives a page whose placeholders are gone, so expanding it again changes nothing, whatever
-// the values hold.
-#include "document/html/html_document.h"
-
+// Fuzzes HTML templates: expanded once, a page holds no placeholder for a second expansion.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <string_view>
 
-#include "document/family_fixture.h"
 #include "document/html/html_expansion.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/text_document_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lynxvale_fuzzing::setUpRun();
   return 0;
 }
 
-// The first byte chooses whether a cat is selected, the mode and the restriction; the rest is
-// the page.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
   static Family* family = [] {
     auto* made = new Family;
     // Values that need every escape: references, markup, quotes, letters beyond ASCII; none
@@ -31,21 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     made->kit.setName("K&amp;t &eacute; <b>\"it's\"");
     return made;
   }();
-  ViewSettings settings{(data[0] & 2) != 0 ? nullptr : &family->kit, (data[0] & 1) != 0,
-                        static_cast<BranchCode>(data[0] >> 3)};
-  std::string_view html(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::string document;
-  TextExpansion first;
-  expandHtmlDocument(html, settings, &document, &first);
-  if (first.missingCat || !first.changed || settings.compress || settings.restriction != 0) {
-    return 0;
-  }
-  std::string again;
-  TextExpansion second;
-  expandHtmlDocument(document, settings, &again, &second);
-  if (second.changed) {
-    std::fprintf(stderr, "a placeholder is left after the expansion\n");
-    std::abort();
-  }
-  return 0;
+  return lynxvale_fuzzing::expandTwice(expandHtmlDocument, *family, data, size);
 }
