@@ -56,7 +56,7 @@ namespace {
 
 class NoEvents : public XmlHandler {
   void startElement(const XmlName&, const char**, ByteRange) override {}
-  void endElement(const XmlName&, ByteRange) override {}
+  void endElement(ByteRange) override {}
   void characters(std::string_view, ByteRange) override {}
 };
 

@@ -110,7 +110,7 @@ void TextPart::startElement(const XmlName& name, const char** attributes, ByteRa
   frames_.push_back({role, opaque, preserve});
 }
 
-void TextPart::endElement(const XmlName& /*name*/, ByteRange tag) {
+void TextPart::endElement(ByteRange tag) {
   Frame frame = frames_.back();
   frames_.pop_back();
   if (open_ == 0) return;

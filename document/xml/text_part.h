@@ -116,7 +116,7 @@ class TextPart : public XmlHandler {
   };
 
   void startElement(const XmlName& name, const char** attributes, ByteRange tag) override;
-  void endElement(const XmlName& name, ByteRange tag) override;
+  void endElement(ByteRange tag) override;
   void characters(std::string_view text, ByteRange raw) override;
   void openParagraph(std::string_view prefix);
   void finishParagraph();

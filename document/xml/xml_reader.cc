@@ -106,9 +106,9 @@ void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   state->handler->startElement(resolve(*state, name), attributes, currentRange(state->parser));
 }
 
-void onEnd(void* data, const XML_Char* name) {
+void onEnd(void* data, const XML_Char* /*name*/) {
   auto* state = static_cast<ReadState*>(data);
-  state->handler->endElement(resolve(*state, name), currentRange(state->parser));
+  state->handler->endElement(currentRange(state->parser));
   state->scope.forget(state->declared.back());
   state->declared.pop_back();
 }

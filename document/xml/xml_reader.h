@@ -31,8 +31,10 @@ class XmlHandler {
   // `attributes` alternate qualified names as written and values, ending with null; `uriOf`
   // resolves their prefixes. `tag` is the whole start tag, `<a/>` included.
   virtual void startElement(const XmlName& name, const char** attributes, ByteRange tag) = 0;
-  // `tag` is the end tag; empty (begin == end) for an element written as `<a/>`.
-  virtual void endElement(const XmlName& name, ByteRange tag) = 0;
+  // The end of the element whose start came last of those not yet ended. `tag` is the end tag;
+  // empty (begin == end) for an element written as `<a/>`. The name is not resolved again: a
+  // handler that needs it kept it from the start.
+  virtual void endElement(ByteRange tag) = 0;
   // Character data, decoded, in pieces: `raw` is where the piece stands in the part. When
   // `raw` is as long as `text` the piece is written verbatim (UTF-8); otherwise it is one
   // character written as a reference (`&amp;`, `&#35;`) or a line end `\r\n`.

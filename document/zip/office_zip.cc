@@ -79,7 +79,7 @@ class ContentTypes : public XmlHandler {
     if (name.local == "Override") overrides_[lowered(key)] = type;
     if (name.local == "Default") defaults_[lowered(key)] = type;
   }
-  void endElement(const XmlName&, ByteRange) override {}
+  void endElement(ByteRange) override {}
   void characters(std::string_view, ByteRange) override {}
 
   std::map<std::string, std::string> overrides_;

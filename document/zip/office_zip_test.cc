@@ -61,7 +61,7 @@ std::vector<Member> members(const std::string& bytes) {
 
 class NoEvents : public XmlHandler {
   void startElement(const XmlName&, const char**, ByteRange) override {}
-  void endElement(const XmlName&, ByteRange) override {}
+  void endElement(ByteRange) override {}
   void characters(std::string_view, ByteRange) override {}
 };
 
