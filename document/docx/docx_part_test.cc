@@ -140,7 +140,7 @@ TEST(DocxPart, RefusesPartsItCannotRead) {
 }
 
 TEST(DocxPart, APlaceholderAcrossTheReadersPiecesIsFound) {
-  // The reader hands the part over a megabyte at a time; wherever a piece ends, inside a tag,
+  // The reader hands the part over a piece at a time; wherever a piece ends, inside a tag,
   // a reference or a placeholder, the bytes around it come out the same.
   const std::string placeholder =
       "<w:r><w:t>Sire: #S</w:t></w:r><w:r><w:t xml:space=\"preserve\">N &#32; #</w:t></w:r>";
@@ -148,7 +148,7 @@ TEST(DocxPart, APlaceholderAcrossTheReadersPiecesIsFound) {
       "<w:r><w:t xml:space=\"preserve\">Sire: Grand  </w:t></w:r>"
       "<w:r><w:t xml:space=\"preserve\"></w:t></w:r>";
   for (size_t shift = 0; shift < placeholder.size(); shift += 7) {
-    size_t before = (size_t{1} << 20) - kOpen.size() - shift;
+    size_t before = 3 * kXmlPiece - kOpen.size() - shift;
     std::string padding = "<w:r><w:t>" + std::string(before - 22, 'x') + "</w:t></w:r>";
     Outcome outcome = expandParagraphXml(padding + placeholder);
     EXPECT_EQ(outcome.paragraph, padding + filled) << "shift " << shift;

@@ -57,6 +57,10 @@ class XmlHandler {
 void splitQualifiedName(std::string_view qualified, std::string_view* prefix,
                         std::string_view* local);
 
+// expat is given a part in pieces of this size; a larger part is parsed in a thread of its own,
+// a few pieces ahead of the handler, whose events all come in the calling thread, in order.
+inline constexpr size_t kXmlPiece = size_t{1} << 18;
+
 // Reads the whole part, calling `handler` for each event in order. Returns false with `error`
 // set (a sentence without the part's name) when the part is not well-formed XML, is not
 // UTF-8, or declares entities of its own.
