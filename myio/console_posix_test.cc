@@ -160,9 +160,9 @@ TEST(ConsoleKeys, SequencesOfCursorAndFunctionKeysGiveZeroThenTheirCodeAndLeaveN
       {"\x1b[Z", {27}},        // a sequence without a PC code
       {"\r", {13}},            // Enter
   };
-  const size_t count = sizeof cases / sizeof cases[0];
+  constexpr size_t count = sizeof cases / sizeof cases[0];
   TerminalChild terminal;
-  if (!terminal.start([count](int pipe) {
+  if (!terminal.start([](int pipe) {
         for (size_t at = 0; at < count; ++at) {
           int key = waitForKey();
           send(pipe, key);

@@ -150,9 +150,7 @@ TEST_F(TraceTest, StartPrimesTheRing) {
 
 TEST_F(TraceTest, WithoutAWatchCheckpointsNeverReport) {
   diagnosisModule(kPhaseStart, 0);
-  int32_t elsewhere = 0;
   for (int32_t pass = 0; pass < 3; ++pass) {
-    elsewhere += 5;
     checkpoint(kLoad, pass);
   }
   EXPECT_EQ(screen_.text(), "");
