@@ -19,7 +19,6 @@
 
 // The namespace declarations in force, innermost last. Names are resolved by the reader rather
 // than by expat, whose namespace processing builds a string for every name and halves its speed.
-
 class XmlScope {
  public:
   // Takes the declarations among an element's attributes; returns how many it made.
@@ -196,8 +195,9 @@ class Replay {
           uint32_t count = takeNumber(at);
           std::string_view name = takeString(at);
           attributes_.clear();
-          for (uint32_t each = 0; each < count; ++each)
+          for (uint32_t each = 0; each < count; ++each) {
             attributes_.push_back(takeString(at).data());
+          }
           attributes_.push_back(nullptr);
           declared_.push_back(event == Event::kStartDeclaring ? scope_.declare(attributes_.data())
                                                               : 0);
