@@ -12,6 +12,7 @@
 
 #include "document/core/branch.h"
 #include "document/family_fixture.h"
+#include "document/raw/memory_stream.h"
 #include "fuzz/fuzz_support.h"
 #include "myio/chars.h"
 
@@ -180,27 +181,6 @@ Reference expandByTheRules(const std::string& in, CatRecord* cat, bool compress,
   return out;
 }
 
-// The template handed out a piece at a time, as a file is read, and the document written.
-class PieceStream : public RawStream {
- public:
-  PieceStream(const std::string& input, uint32_t piece) : input_(input), piece_(piece) {}
-  uint32_t read(unsigned char* area, uint32_t size) override {
-    size_t got = std::min<size_t>({size, piece_, input_.size() - at_});
-    std::memcpy(area, input_.data() + at_, got);
-    at_ += got;
-    return static_cast<uint32_t>(got);
-  }
-  void write(const unsigned char* bytes, uint32_t count) override {
-    document.append(reinterpret_cast<const char*>(bytes), count);
-  }
-  std::string document;
-
- private:
-  const std::string& input_;
-  uint32_t piece_;
-  size_t at_ = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -226,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // ends, and in pieces that the first bytes also choose. Exactly the area's bytes again.
   uint32_t blockSize = kMaxPlaceholderDistance + 1 + (data[0] >> 2);
   std::vector<unsigned char> area(kStreamLead + blockSize);
-  PieceStream stream(in, 1 + (data[1] & 0x7F) * 3);
+  MemoryStream stream(in, 1 + (data[1] & 0x7F) * 3);
   Expansion streamed = expandStreamed(stream, area.data(), static_cast<uint32_t>(area.size()), cat,
                                       compress, restriction);
   if (expansion.missingCat != expected.missingCat) std::abort();
@@ -236,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::string(bytes.begin(), bytes.begin() + expansion.length) != expected.document) {
     std::abort();
   }
-  if (stream.document != expected.document || streamed.length != stream.document.size()) {
+  if (stream.output != expected.document || streamed.length != stream.output.size()) {
     std::abort();
   }
   return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/family_fixture.h"
+#include "document/raw/memory_stream.h"
 #include "myio/test_support.h"
 #include "pedigree/inbreeding.h"
 
@@ -171,27 +172,6 @@ TEST(ExpandInPlace, InbreedingCoefficientOfALoopIsMissing) {
 }
 
 namespace {
-
-// A template in memory, handed out at most `piece` bytes a read, and the document written.
-class MemoryStream : public RawStream {
- public:
-  MemoryStream(const std::string& input, uint32_t piece) : input_(input), piece_(piece) {}
-  uint32_t read(unsigned char* area, uint32_t size) override {
-    size_t got = std::min<size_t>({size, piece_, input_.size() - at_});
-    std::memcpy(area, input_.data() + at_, got);
-    at_ += got;
-    return static_cast<uint32_t>(got);
-  }
-  void write(const unsigned char* bytes, uint32_t count) override {
-    output.append(reinterpret_cast<const char*>(bytes), count);
-  }
-  std::string output;
-
- private:
-  const std::string& input_;
-  uint32_t piece_;
-  size_t at_ = 0;
-};
 
 // Bytes in which placeholders of every kind, broken ones and long ones stand close together,
 // so that blocks end inside and around them.
