@@ -6,31 +6,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "myio/chars.h"
 #include "pedigree/database.h"
+#include "pedigree/lookup_reference.h"
 
 namespace {
 
-// The lookup as the list defines it: newest first, the text (cut to the name field) a folded
-// beginning of the name.
-CatRecord* walkFind(const char* text) {
-  constexpr size_t kLongest = kNameCapacity - 1;
-  for (CatRecord* cat = catDatabase.head; cat != nullptr; cat = cat->next) {
-    size_t at = 0;
-    while (at < kLongest && text[at] != '\0' &&
-           foldNameChar(text[at]) == foldNameChar(cat->name()[at])) {
-      ++at;
-    }
-    if (at == kLongest || text[at] == '\0') return cat;
-  }
-  return nullptr;
-}
-
 void requireSameAsTheWalk(const char* text) {
-  CatRecord* cat = walkFind(text);
-  FoundCat found = findCatWithSex(text);
-  if (found.cat != cat || findCat(text) != cat) std::abort();
-  if (cat != nullptr && found.sex != cat->sex) std::abort();
+  if (!findsAsTheWalk(text)) std::abort();
 }
 
 class Input {

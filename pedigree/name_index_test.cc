@@ -7,32 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "myio/chars.h"
 #include "pedigree/database.h"
+#include "pedigree/lookup_reference.h"
 
 namespace {
-
-// The lookup as the list defines it: newest first, the text (cut to the name field) a folded
-// beginning of the name.
-CatRecord* walkFind(const char* text) {
-  constexpr size_t kLongest = kNameCapacity - 1;
-  for (CatRecord* cat = catDatabase.head; cat != nullptr; cat = cat->next) {
-    size_t at = 0;
-    while (at < kLongest && text[at] != '\0' &&
-           foldNameChar(text[at]) == foldNameChar(cat->name()[at])) {
-      ++at;
-    }
-    if (at == kLongest || text[at] == '\0') return cat;
-  }
-  return nullptr;
-}
-
-// The same record and, with it, the sex the record holds.
-bool findsAsTheWalk(const char* text) {
-  CatRecord* cat = walkFind(text);
-  FoundCat found = findCatWithSex(text);
-  return found.cat == cat && findCat(text) == cat && (cat == nullptr || found.sex == cat->sex);
-}
 
 // Short names over a few letters, so that names share beginnings, differ only in case or
 // underscores, and repeat. Now and then a long one, which shares a long run with the others

@@ -9,23 +9,28 @@
 
 namespace {
 
-// The paragraphs `html` shows, each ended by '|': objects as '^', characters beyond ASCII as {N}.
+// What a paragraph shows: objects as '^', characters beyond ASCII as {N}.
+std::string shownText(const HtmlParagraph& paragraph) {
+  std::string text;
+  for (const HtmlCharacter& c : paragraph) {
+    if (c.object) {
+      text += '^';
+    } else if (c.character < 0x80) {
+      text += static_cast<char>(c.character);
+    } else {
+      text += '{';
+      text += std::to_string(c.character);
+      text += '}';
+    }
+  }
+  return text;
+}
+
+// The paragraphs `html` shows, each ended by '|'.
 std::string shown(const std::string& html) {
   std::string text;
-  readHtmlParagraphs(html, htmlEncoding(html), [&](const HtmlParagraph& paragraph) {
-    for (const HtmlCharacter& c : paragraph) {
-      if (c.object) {
-        text += '^';
-      } else if (c.character < 0x80) {
-        text += static_cast<char>(c.character);
-      } else {
-        text += '{';
-        text += std::to_string(c.character);
-        text += '}';
-      }
-    }
-    text += '|';
-  });
+  readHtmlParagraphs(html, htmlEncoding(html),
+                     [&](const HtmlParagraph& paragraph) { text += shownText(paragraph) + '|'; });
   return text;
 }
 
@@ -155,18 +160,7 @@ TEST(HtmlDocument, ReadsWhatLibreOfficeWrote) {
   ASSERT_FALSE(html.empty());
   std::string withHash;
   readHtmlParagraphs(html, htmlEncoding(html), [&](const HtmlParagraph& paragraph) {
-    std::string text;
-    for (const HtmlCharacter& c : paragraph) {
-      if (c.object) {
-        text += '^';
-      } else if (c.character < 0x80) {
-        text += static_cast<char>(c.character);
-      } else {
-        text += '{';
-        text += std::to_string(c.character);
-        text += '}';
-      }
-    }
+    std::string text = shownText(paragraph);
     if (text.find('#') != std::string::npos) withHash += text + "|";
   });
   // LibreOffice wraps its lines at about 70 characters, also inside a placeholder, and indents
