@@ -63,40 +63,6 @@ const std::unordered_map<std::string_view, Role> kRoles = {
 
 bool isWhiteSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Where the value of the attribute xml:space stands in a start tag, if it has one.
-// REQUIRES: a well-formed start tag.
-bool findXmlSpace(std::string_view tag, ByteRange* value) {
-  size_t at = 1;
-  auto skipSpace = [&] {
-    while (at < tag.size() &&
-           (tag[at] == ' ' || tag[at] == '\t' || tag[at] == '\n' || tag[at] == '\r')) {
-      ++at;
-    }
-  };
-  auto isNameEnd = [&](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '=' || c == '>' || c == '/';
-  };
-  while (at < tag.size() && !isNameEnd(tag[at])) ++at;  // the element's name
-  for (;;) {
-    skipSpace();
-    if (at >= tag.size() || tag[at] == '>' || tag[at] == '/') return false;
-    size_t nameStart = at;
-    while (at < tag.size() && !isNameEnd(tag[at])) ++at;
-    std::string_view name = tag.substr(nameStart, at - nameStart);
-    skipSpace();
-    ++at;  // '='
-    skipSpace();
-    char quote = tag[at++];
-    size_t valueStart = at;
-    while (at < tag.size() && tag[at] != quote) ++at;
-    if (name == "xml:space") {
-      *value = {valueStart, at};
-      return true;
-    }
-    ++at;
-  }
-}
-
 class DocxPart : public TextPart {
  protected:
   Role roleOf(const XmlName& name, Role parent) const override {
@@ -149,7 +115,7 @@ class DocxPart : public TextPart {
       std::string_view tag =
           part().substr(text.startTag.begin, text.startTag.end - text.startTag.begin);
       ByteRange value;
-      if (!findXmlSpace(tag, &value)) {
+      if (!findAttribute(tag, "xml:space", &value)) {
         size_t close = text.startTag.end - 1;  // the '>'
         splice({close, close}, " xml:space=\"preserve\"");
       } else if (tag.substr(value.begin, value.end - value.begin) != "preserve") {

@@ -54,6 +54,7 @@ void TextPart::startElement(const XmlName& name, const char** attributes, ByteRa
     if (isParagraph(name)) {
       frames_.push_back({Role::kParagraph, false, preserve});
       openParagraph(name.prefix);
+      if (holdsOwnText(name)) startOwnText(tag, preserve);
     } else if (open_ == 0) {
       frames_.push_back({Role::kNoText, false, preserve});
     } else {
@@ -66,6 +67,7 @@ void TextPart::startElement(const XmlName& name, const char** attributes, ByteRa
   if (role == Role::kParagraph) {
     frames_.push_back({role, false, preserve});
     openParagraph(name.prefix);
+    if (holdsOwnText(name)) startOwnText(tag, preserve);
     return;
   }
   OpenParagraph& paragraph = paragraphs_[open_ - 1];
@@ -99,11 +101,7 @@ void TextPart::startElement(const XmlName& name, const char** attributes, ByteRa
       paragraph.deletions.push_back({tag.begin, tag.begin});
       break;
     case Role::kObject:
-      paragraph.pieces.push_back(
-          {tag, Piece::Kind::kObject, static_cast<uint32_t>(paragraph.objectNames.size())});
-      paragraph.objectNames.push_back(qualifiedName(name));
-      paragraph.view.push_back({kObjectCharacter, Look::kObject, pieceIndex, 0});
-      paragraph.afterSpace = false;
+      addObject(qualifiedName(name), tag);
       break;
   }
   if (opaque) ++paragraph.opaque;
@@ -115,6 +113,13 @@ void TextPart::endElement(ByteRange tag) {
   frames_.pop_back();
   if (open_ == 0) return;
   if (frame.role == Role::kParagraph && !frame.countedOpaque) {
+    OpenParagraph& paragraph = paragraphs_[open_ - 1];
+    // Its own text, if it holds one, ends with it.
+    if (paragraph.inText && paragraph.opaque == 0) {
+      paragraph.inText = false;
+      paragraph.texts.back().endCharacter = static_cast<uint32_t>(paragraph.view.size());
+      endText(paragraph);
+    }
     finishParagraph();
     return;
   }
@@ -185,6 +190,22 @@ void TextPart::characters(std::string_view text, ByteRange raw) {
   }
 }
 
+void TextPart::addObject(std::string name, ByteRange raw) {
+  OpenParagraph& paragraph = paragraphs_[open_ - 1];
+  auto pieceIndex = static_cast<uint32_t>(paragraph.pieces.size());
+  paragraph.pieces.push_back(
+      {raw, Piece::Kind::kObject, static_cast<uint32_t>(paragraph.objectNames.size())});
+  paragraph.objectNames.push_back(std::move(name));
+  paragraph.view.push_back({kObjectCharacter, Look::kObject, pieceIndex, 0});
+  paragraph.afterSpace = false;
+}
+
+void TextPart::startOwnText(ByteRange tag, bool preserve) {
+  OpenParagraph& paragraph = paragraphs_[open_ - 1];
+  paragraph.inText = true;
+  paragraph.texts.push_back({tag, preserve, 0, 0});
+}
+
 ByteRange TextPart::rawOf(const OpenParagraph& paragraph, uint32_t index) const {
   const ViewCharacter& character = paragraph.view[index];
   const Piece& piece = paragraph.pieces[character.token];
@@ -212,8 +233,9 @@ void TextPart::openParagraph(std::string_view prefix) {
 
 void TextPart::finishParagraph() {
   OpenParagraph& paragraph = paragraphs_[open_ - 1];
+  ParagraphExpansion expansion;
   if (paragraph.hasHash && !result_->missingCat) {
-    ParagraphExpansion expansion = expandParagraph(paragraph.view, settings_);
+    expansion = expandParagraph(paragraph.view, settings_);
     if (expansion.missingCat) {
       result_->missingCat = true;
     } else {
@@ -232,6 +254,8 @@ void TextPart::finishParagraph() {
       if (!expansion.edits.empty()) writeEdits(paragraph, expansion.edits);
     }
   }
+  if (expansion.missingCat) expansion.edits.clear();
+  endParagraph(paragraph, expansion.edits);
   --open_;
 }
 

@@ -1,4 +1,5 @@
-// The text view of one XML part of a word-processor document and its write-back: paragraphs
+// The text view of one XML part of a word-processor document or a spreadsheet and its
+// write-back: paragraphs
 // are gathered from expat's events, scanned for placeholders, and every replacement is spliced
 // into the part's own bytes. A format says, through the hooks below, what its elements mean and
 // how its text is written.
@@ -85,6 +86,9 @@ class TextPart : public XmlHandler {
   // Whether character data outside kText elements is text too, with its white space collapsed
   // (ODF); otherwise only kText elements hold text, as written (WordprocessingML).
   virtual bool textAnywhere() const = 0;
+  // Whether a paragraph element's own character data is its text, as written, as if it were
+  // one kText element whose start tag is the paragraph's (a spreadsheet's header).
+  virtual bool holdsOwnText(const XmlName& /*name*/) const { return false; }
   // Called at the end of a kText element, whose characters end the view.
   virtual void endText(OpenParagraph& /*paragraph*/) {}
   // The bytes that stand for a replacement where its '#' was.
@@ -94,7 +98,20 @@ class TextPart : public XmlHandler {
   // characters that the edits took away.
   virtual void finishEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits,
                            std::vector<bool>& removed) = 0;
+  // At the end of every paragraph, after its edits were written (`edits` is empty when none
+  // was).
+  virtual void endParagraph(const OpenParagraph& /*paragraph*/,
+                            const std::vector<PlaceholderEdit>& /*edits*/) {}
 
+  // expat's events: a format that must follow the elements around its paragraphs (a
+  // spreadsheet's cells) wraps them, passing every event on.
+  void startElement(const XmlName& name, const char** attributes, ByteRange tag) override;
+  void endElement(ByteRange tag) override;
+  void characters(std::string_view text, ByteRange raw) override;
+
+  // Adds an object named `name` (for warnings) to the innermost open paragraph, standing at
+  // `raw`: what an element of kObject adds, for a format whose objects are written in text.
+  void addObject(std::string name, ByteRange raw);
   // The range of the view's character `index` in the part.
   ByteRange rawOf(const OpenParagraph& paragraph, uint32_t index) const;
   // Replaces the range by `bytes`; a removal right after another is joined to it.
@@ -107,6 +124,8 @@ class TextPart : public XmlHandler {
     splices_.push_back({range.begin, range.end, std::move(bytes)});
   }
   std::string_view part() const { return part_; }
+  // How many paragraphs are open, nested ones included.
+  size_t openParagraphs() const { return open_; }
 
  private:
   struct Frame {
@@ -115,10 +134,8 @@ class TextPart : public XmlHandler {
     bool preserve;       // xml:space="preserve" holds here
   };
 
-  void startElement(const XmlName& name, const char** attributes, ByteRange tag) override;
-  void endElement(ByteRange tag) override;
-  void characters(std::string_view text, ByteRange raw) override;
   void openParagraph(std::string_view prefix);
+  void startOwnText(ByteRange tag, bool preserve);
   void finishParagraph();
   void writeEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits);
 

@@ -537,6 +537,38 @@ bool hasRootElement(std::string_view bytes, std::string_view uri, std::string_vi
   return search.found;
 }
 
+bool findAttribute(std::string_view tag, std::string_view name, ByteRange* value) {
+  size_t at = 1;
+  auto skipSpace = [&] {
+    while (at < tag.size() &&
+           (tag[at] == ' ' || tag[at] == '\t' || tag[at] == '\n' || tag[at] == '\r')) {
+      ++at;
+    }
+  };
+  auto isNameEnd = [&](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '=' || c == '>' || c == '/';
+  };
+  while (at < tag.size() && !isNameEnd(tag[at])) ++at;  // the element's name
+  for (;;) {
+    skipSpace();
+    if (at >= tag.size() || tag[at] == '>' || tag[at] == '/') return false;
+    size_t nameStart = at;
+    while (at < tag.size() && !isNameEnd(tag[at])) ++at;
+    std::string_view written = tag.substr(nameStart, at - nameStart);
+    skipSpace();
+    ++at;  // '='
+    skipSpace();
+    char quote = tag[at++];
+    size_t valueStart = at;
+    while (at < tag.size() && tag[at] != quote) ++at;
+    if (written == name) {
+      *value = {valueStart, at};
+      return true;
+    }
+    ++at;
+  }
+}
+
 void appendEscaped(std::u32string_view text, std::string* out) {
   for (char32_t character : text) {
     switch (character) {

@@ -70,6 +70,11 @@ bool readXml(std::string_view part, XmlHandler& handler, std::string* error);
 // further than the root's start tag.
 bool hasRootElement(std::string_view bytes, std::string_view uri, std::string_view local);
 
+// Where the value of the attribute `name` (its qualified name as written) stands in `tag`, a
+// start tag as the reader gives it, between the quotes; false when the tag has no such attribute.
+// REQUIRES: a well-formed start tag.
+bool findAttribute(std::string_view tag, std::string_view name, ByteRange* value);
+
 // Appends `text` to `out` with '&', '<' and '>' written as references.
 void appendEscaped(std::u32string_view text, std::string* out);
 
