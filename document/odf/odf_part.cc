@@ -1,4 +1,5 @@
-// OpenDocument text: character data of paragraphs and spans, collapsed white space, text:s.
+// OpenDocument text: character data of paragraphs and spans, collapsed white space, text:s; in
+// a spreadsheet, the paragraphs of text cells and their office:string-value.
 #include "document/odf/odf_part.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 
 using Role = TextPart::Role;
 
@@ -61,7 +63,58 @@ class OdfPart : public TextPart {
   }
 
   bool isParagraph(const XmlName& name) const override {
-    return (name.local == "p" || name.local == "h") && name.uri == kText;
+    bool paragraph = (name.local == "p" || name.local == "h") && name.uri == kText;
+    if (!paragraph || spreadsheetDepth_ == 0) return paragraph;
+    // In a sheet only a text cell's own paragraphs are text: not a number's or a formula's
+    // result as shown, nor the cell's comment or the shapes anchored to it.
+    return !cells_.empty() && cells_.back().readable && depth_ == cells_.back().depth + 1;
+  }
+
+  void startElement(const XmlName& name, const char** attributes, ByteRange tag) override {
+    ++depth_;
+    if (spreadsheetDepth_ == 0) {
+      if (name.local == "spreadsheet" && name.uri == kOffice) spreadsheetDepth_ = depth_;
+    } else if (openParagraphs() == 0 && name.uri == kTable &&
+               (name.local == "table-cell" || name.local == "covered-table-cell")) {
+      startCell(attributes, tag);
+    }
+    TextPart::startElement(name, attributes, tag);
+  }
+
+  void endElement(ByteRange tag) override {
+    TextPart::endElement(tag);
+    if (!cells_.empty() && cells_.back().depth == depth_) endCell();
+    if (spreadsheetDepth_ == depth_) spreadsheetDepth_ = 0;
+    --depth_;
+  }
+
+  void endParagraph(const OpenParagraph& paragraph,
+                    const std::vector<PlaceholderEdit>& edits) override {
+    if (cells_.empty() || depth_ != cells_.back().depth + 1 || !cells_.back().hasStringValue) {
+      return;
+    }
+    Cell& cell = cells_.back();
+    if (cell.paragraphs++ > 0) cell.text.push_back('\n');
+    if (!edits.empty()) cell.changed = true;
+    // The paragraph as it shows now: its characters, with each placeholder's replacement.
+    size_t edit = 0;
+    for (uint32_t index = 0; index < paragraph.view.size();) {
+      if (edit < edits.size() && edits[edit].first == index) {
+        cell.text += edits[edit].text;
+        index = edits[edit++].last + 1;
+        continue;
+      }
+      const ViewCharacter& character = paragraph.view[index++];
+      if (character.look == Look::kShown) {
+        cell.text.push_back(character.character);
+      } else if (character.look == Look::kObject) {
+        std::string_view object = paragraph.objectNames[paragraph.pieces[character.token].element];
+        object.remove_prefix(object.find(':') + 1);
+        // A field's text is not known here; it is left out.
+        if (object == "tab") cell.text.push_back('\t');
+        if (object == "line-break") cell.text.push_back('\n');
+      }
+    }
   }
 
   uint32_t spaceCount(const char** attributes) const override {
@@ -162,6 +215,57 @@ class OdfPart : public TextPart {
       }
     }
   }
+
+ private:
+  // A cell of a sheet, while it is open.
+  struct Cell {
+    int depth = 0;
+    bool readable = true;         // a text cell without a formula
+    bool hasStringValue = false;  // it has office:string-value, to be kept equal to its text
+    ByteRange tag{0, 0};          // its start tag
+    std::string valueName;        // that attribute's name as written
+    int paragraphs = 0;
+    bool changed = false;
+    std::u32string text;  // its paragraphs as they show now, one a line
+  };
+
+  void startCell(const char** attributes, ByteRange tag) {
+    Cell cell;
+    cell.depth = depth_;
+    cell.tag = tag;
+    for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+      std::string_view prefix;
+      std::string_view local;
+      splitQualifiedName(attribute[0], &prefix, &local);
+      std::string_view uri = uriOf(prefix);
+      if (uri == kTable && local == "formula") {
+        cell.readable = false;
+      } else if (uri == kOffice && local == "value-type") {
+        cell.readable = cell.readable && std::strcmp(attribute[1], "string") == 0;
+      } else if (uri == kOffice && local == "string-value") {
+        cell.hasStringValue = true;
+        cell.valueName = attribute[0];
+      }
+    }
+    cell.hasStringValue = cell.hasStringValue && cell.readable;
+    cells_.push_back(std::move(cell));
+  }
+
+  void endCell() {
+    const Cell& cell = cells_.back();
+    ByteRange value;
+    if (cell.changed && findAttribute(part().substr(cell.tag.begin, cell.tag.end - cell.tag.begin),
+                                      cell.valueName, &value)) {
+      std::string bytes;
+      appendEscapedAttribute(cell.text, &bytes);
+      splice({cell.tag.begin + value.begin, cell.tag.begin + value.end}, std::move(bytes));
+    }
+    cells_.pop_back();
+  }
+
+  int depth_ = 0;             // of the element now open
+  int spreadsheetDepth_ = 0;  // of office:spreadsheet while it is open, else 0
+  std::vector<Cell> cells_;   // the cells open, innermost last
 };
 
 }  // namespace

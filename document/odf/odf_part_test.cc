@@ -100,3 +100,65 @@ TEST(OdfPart, RecognisesAFlatDocumentByItsRoot) {
   EXPECT_FALSE(isFlatOdf("<!DOCTYPE html><html><body>#N#</body></html>"));
   EXPECT_FALSE(isFlatOdf("#N# plain text"));
 }
+
+namespace {
+
+const std::string kSheetOpen =
+    "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\">"
+    "<office:body><office:spreadsheet><table:table table:name=\"S\"><table:table-row>";
+const std::string kSheetClose =
+    "</table:table-row></table:table></office:spreadsheet></office:body>"
+    "</office:document-content>";
+
+}  // namespace
+
+TEST(OdfPart, ReadsASheetsTextCellsAndKeepsTheirStringValue) {
+  static const struct {
+    const char* cells;
+    bool compress;
+    const char* expected;  // null: unchanged
+  } cases[] = {
+      {"<table:table-cell office:value-type=\"string\" office:string-value=\"#N#\">"
+       "<text:p>#N<text:s text:c=\"3\"/>#</text:p></table:table-cell>",
+       false,
+       "<table:table-cell office:value-type=\"string\" office:string-value=\"Kit   \">"
+       "<text:p>Kit<text:s text:c=\"3\"/></text:p></table:table-cell>"},
+      // Each paragraph is a line of the value, whose specials are written as references.
+      {"<table:table-cell o:string-value='Sire:&#10;#SN#' xmlns:o=\"urn:oasis:names:tc:"
+       "opendocument:xmlns:office:1.0\"><text:p>Sire:</text:p><text:p>Dam:<text:tab/>#DN"
+       "<text:s text:c=\"20\"/>#</text:p></table:table-cell>",
+       true,
+       "<table:table-cell o:string-value='Sire:&#10;Dam:&#9;M&amp;M &quot;&lt;II&gt;&apos; Mia' "
+       "xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><text:p>Sire:</text:p>"
+       "<text:p>Dam:<text:tab/>M&amp;M \"&lt;II&gt;' Mia</text:p></table:table-cell>"},
+      // Literal white space collapses, as in a text document.
+      {"<table:table-cell><text:p>#N  #</text:p></table:table-cell>", false,
+       "<table:table-cell><text:p>Kit<text:s/></text:p></table:table-cell>"},
+      // A formula's result, a number as shown, a comment and a shape are no text.
+      {"<table:table-cell table:formula=\"of:=&quot;#N#&quot;\" office:value-type=\"string\" "
+       "office:string-value=\"#N#\"><text:p>#N#</text:p></table:table-cell>"
+       "<table:table-cell office:value-type=\"float\" office:value=\"5\"><text:p>#N#</text:p>"
+       "</table:table-cell>"
+       "<table:table-cell office:value-type=\"string\"><office:annotation><text:p>#N#</text:p>"
+       "</office:annotation><text:p>#S</text:p></table:table-cell><table:table-cell>"
+       "<text:p>N#</text:p></table:table-cell>",
+       false, nullptr},
+  };
+  for (const auto& each : cases) {
+    Family family;
+    family.mia.setPrefix("M&M \"<II>'");
+    PartExpansion result;
+    std::string error;
+    std::string part = kSheetOpen + each.cells + kSheetClose;
+    EXPECT_TRUE(expandOdfPart(part, ViewSettings{&family.kit, each.compress, 0}, &result, &error))
+        << error;
+    std::string cells =
+        result.changed
+            ? result.bytes.substr(kSheetOpen.size(),
+                                  result.bytes.size() - kSheetOpen.size() - kSheetClose.size())
+            : std::string(each.cells);
+    EXPECT_EQ(each.expected == nullptr ? each.cells : each.expected, cells) << each.cells;
+  }
+}

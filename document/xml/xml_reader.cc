@@ -586,3 +586,27 @@ void appendEscaped(std::u32string_view text, std::string* out) {
     }
   }
 }
+
+void appendEscapedAttribute(std::u32string_view text, std::string* out) {
+  for (char32_t character : text) {
+    switch (character) {
+      case '"':
+        out->append("&quot;");
+        break;
+      case '\'':
+        out->append("&apos;");
+        break;
+      case '\t':
+        out->append("&#9;");
+        break;
+      case '\n':
+        out->append("&#10;");
+        break;
+      case '\r':
+        out->append("&#13;");
+        break;
+      default:
+        appendEscaped(std::u32string_view(&character, 1), out);
+    }
+  }
+}

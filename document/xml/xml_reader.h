@@ -78,4 +78,8 @@ bool findAttribute(std::string_view tag, std::string_view name, ByteRange* value
 // Appends `text` to `out` with '&', '<' and '>' written as references.
 void appendEscaped(std::u32string_view text, std::string* out);
 
+// Appends `text` to `out` as the value of an attribute in either quotes: quotes too, and tabs and
+// line ends, which a reader would take for spaces, are written as references.
+void appendEscapedAttribute(std::u32string_view text, std::string* out);
+
 #endif  // LYNXVALE_DOCUMENT_XML_XML_READER_H_
