@@ -136,6 +136,9 @@ class OdfPart : public TextPart {
 
   bool textAnywhere() const override { return true; }
 
+  // A spreadsheet program shows a cell's text as written, every space and line end of it.
+  bool collapsesWhiteSpace() const override { return spreadsheetDepth_ == 0 || cells_.empty(); }
+
   std::string spaces(const OpenParagraph& paragraph, uint32_t count) const {
     std::string prefix(paragraph.prefix);
     std::string element;

@@ -133,9 +133,12 @@ TEST(OdfPart, ReadsASheetsTextCellsAndKeepsTheirStringValue) {
        "<table:table-cell o:string-value='Sire:&#10;Dam:&#9;M&amp;M &quot;&lt;II&gt;&apos; Mia' "
        "xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><text:p>Sire:</text:p>"
        "<text:p>Dam:<text:tab/>M&amp;M \"&lt;II&gt;' Mia</text:p></table:table-cell>"},
-      // Literal white space collapses, as in a text document.
-      {"<table:table-cell><text:p>#N  #</text:p></table:table-cell>", false,
-       "<table:table-cell><text:p>Kit<text:s/></text:p></table:table-cell>"},
+      // A cell's white space shows as written, and spaces at the end of the value are written
+      // so that they show in any reader.
+      {"<table:table-cell><text:p><text:span>#</text:span>N  #   x</text:p></table:table-cell>",
+       false,
+       "<table:table-cell><text:p><text:span>Kit<text:s text:c=\"2\"/></text:span><text:s/>  "
+       "x</text:p></table:table-cell>"},
       // A formula's result, a number as shown, a comment and a shape are no text.
       {"<table:table-cell table:formula=\"of:=&quot;#N#&quot;\" office:value-type=\"string\" "
        "office:string-value=\"#N#\"><text:p>#N#</text:p></table:table-cell>"

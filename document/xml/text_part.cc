@@ -152,6 +152,7 @@ void TextPart::characters(std::string_view text, ByteRange raw) {
   if (paragraph.opaque > 0) return;
   bool anywhere = textAnywhere();
   if (!paragraph.inText && !anywhere) return;
+  bool collapse = anywhere && collapsesWhiteSpace();
   bool verbatim = raw.end - raw.begin == text.size();
   auto pieceIndex = static_cast<uint32_t>(paragraph.pieces.size());
   uint32_t element =
@@ -176,7 +177,7 @@ void TextPart::characters(std::string_view text, ByteRange raw) {
     at += taken;
     Look look = Look::kShown;
     char32_t shown = character;
-    if (anywhere && isXmlSpace(character)) {
+    if (collapse && isXmlSpace(character)) {
       // Literal white space shows as one space, and not at all after another or at the start.
       shown = ' ';
       if (paragraph.afterSpace) look = Look::kHidden;

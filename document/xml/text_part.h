@@ -86,6 +86,9 @@ class TextPart : public XmlHandler {
   // Whether character data outside kText elements is text too, with its white space collapsed
   // (ODF); otherwise only kText elements hold text, as written (WordprocessingML).
   virtual bool textAnywhere() const = 0;
+  // Whether that white space collapses in the innermost open paragraph; where it does not (a
+  // spreadsheet's cell), every character shows as written.
+  virtual bool collapsesWhiteSpace() const { return true; }
   // Whether a paragraph element's own character data is its text, as written, as if it were
   // one kText element whose start tag is the paragraph's (a spreadsheet's header).
   virtual bool holdsOwnText(const XmlName& /*name*/) const { return false; }
