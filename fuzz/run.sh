@@ -4,9 +4,9 @@
 #   fuzz/run.sh BUILD_FOLDER SECONDS [TARGET ...]
 #
 # Each target (all of them when none is named: one for every fuzz/*.cc) runs for SECONDS with
-# its dictionary, starting from its seed corpus in the repository. What a run
-# learns goes into BUILD_FOLDER/fuzz/corpus/TARGET, so a later run goes on from there and the
-# repository's seeds stay as they are. An input that makes a target fail is kept as
+# its dictionary, starting from its seed corpus in the repository; the data-file readers take
+# inputs of up to 64 KiB. What a run learns goes into BUILD_FOLDER/fuzz/corpus/TARGET, so a
+# later run goes on from there and the repository's seeds stay as they are. An input that makes a target fail is kept as
 # BUILD_FOLDER/fuzz/findings/TARGET-crash-... (or -leak-, -timeout-, -oom-); reproduce it with
 #   BUILD_FOLDER/fuzz/fuzz_TARGET BUILD_FOLDER/fuzz/findings/TARGET-crash-...
 # Exits with 1 when any target failed.
@@ -42,10 +42,16 @@ for name in "${targets[@]}"; do
   [ -d "$here/corpus/$name" ] && seeds=("$here/corpus/$name")
   dictionary=()
   [ -f "$here/$name.dict" ] && dictionary=(-dict="$here/$name.dict")
+  # The data readers' faults hide in files of many long lines (the reader takes up to 64 lines
+  # of 511 characters ahead), far beyond the length libFuzzer would grow its inputs to.
+  lengths=()
+  case $name in
+    data_line | data_file) lengths=(-max_len=65536) ;;
+  esac
   log="$build/fuzz/$name.log"
   # No single allocation of the program comes near 64 MiB: a larger one is a finding.
   "$binary" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 -print_final_stats=1 \
-    -artifact_prefix="$build/fuzz/findings/$name-" "${dictionary[@]}" \
+    -artifact_prefix="$build/fuzz/findings/$name-" "${dictionary[@]}" "${lengths[@]}" \
     "$corpus" "${seeds[@]}" >"$log" 2>&1
   status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

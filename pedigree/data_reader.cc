@@ -117,8 +117,9 @@ Statement lookAt(const char* statement) {
   return {statement, keyword, statement + valueStart};
 }
 
-// A line of 511 characters holds at most this many statements, one more than its commas.
-constexpr int kMostStatementsInLine = (kDataLineSize - 1) / 2 + 1;
+// A line of 511 characters holds at most this many statements: one more than its commas, and
+// an empty statement takes only its comma, so a line of commas holds one for every character.
+constexpr int kMostStatementsInLine = kDataLineSize - 1;
 
 // Splits `line` into its statements, each cut off where its comma was, and stores them from
 // `statements` on; gives their number.

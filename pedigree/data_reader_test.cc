@@ -282,3 +282,30 @@ TEST(ReadPedigreeFile, MissingFileIsWarnedAboutAndAddsNothing) {
             "\nCan't open /nonexistent/peddata\n\n\n Can't open file /nonexistent/peddata\n");
   EXPECT_EQ(catDatabase.head, catDatabase.UnknownDam);
 }
+
+// A line holds up to one statement a character when its statements are empty, half as many
+// when they are short; the lines read ahead must find room for either after any others. The
+// short ones here look names up, so that the names gathered ahead would meet the statements.
+TEST(ReadPedigreeFile, StatementsAfterManyEmptyOnesKeepTheirCat) {
+  std::string shortStatements;
+  for (int at = 0; at < 127; ++at) shortStatements += "u T,";
+  shortStatements += "\n";
+  for (int emptyOnes : {300, 510}) {
+    std::string data = "CAT Tom, MALE\n";
+    for (int line = 0; line < 6; ++line) data += shortStatements;
+    data += "CAT Kit\n" + std::string(emptyOnes, ',') + "FEMALE\nCAT Zed, MALE\n";
+    for (int line = 0; line < 70; ++line) data += std::string(emptyOnes, ',') + "\n";
+    data += "CAT Amy, FEMALE\n";
+    EXPECT_EQ(readData(data), "") << emptyOnes;
+    static const struct {
+      const char* name;
+      Probability sex;
+    } cats[] = {{"Tom", kCertain}, {"Kit", 0}, {"Zed", kCertain}, {"Amy", 0}};
+    for (const auto& cat : cats) {
+      CatRecord* found = findCat(cat.name);
+      ASSERT_NE(found, nullptr) << cat.name << " after " << emptyOnes;
+      EXPECT_STREQ(found->name(), cat.name) << emptyOnes;
+      EXPECT_EQ(found->sex, cat.sex) << cat.name << " after " << emptyOnes;
+    }
+  }
+}
