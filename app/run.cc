@@ -11,8 +11,10 @@
 #include "document/output_name.h"
 #include "fileio/load_save.h"
 #include "fileio/module_hook.h"
+#include "fileio/output_file.h"
 #include "myio/chars.h"
 #include "myio/output.h"
+#include "myio/signals.h"
 #include "pedigree/data_reader.h"
 #include "pedigree/database.h"
 #include "pedigree/inbreeding.h"
@@ -21,7 +23,7 @@ bool quietMode = false;
 bool compressOutput = false;
 bool rawTemplates = false;
 BranchCode branchRestriction = 0;
-char outputName[kOutputNameSize] = "pedout";
+std::string outputName = "pedout";
 
 int startModule(ModuleHook hook, int userValue) { return hook(kPhaseStart, userValue); }
 
@@ -140,9 +142,17 @@ void selectCat(const char* name) {
   if (!quietMode) pf("\nWorking with %s", catDatabase.selectedCat->name());
 }
 
-void setOutputName(const char* name) {
-  std::strncpy(outputName, name, kOutputNameSize - 1);
-  outputName[kOutputNameSize - 1] = '\0';
+// A name that names no file would be given the extension as a name of its own; the documents
+// after it would go to the name before it.
+void setOutputName(const char* word, const char* name) {
+  std::string refusal = outputNameRefusal(name);
+  if (!refusal.empty()) {
+    pf("\n");
+    pf("Option %s needs the name of the output file after it, %s", word, refusal);
+    pf("\n");
+    errorExit(kExitFatal);
+  }
+  outputName = name;
 }
 
 // The report is what the option asks for, so quiet mode does not silence it.
@@ -181,22 +191,30 @@ void refuseDocument(const char* kind, const char* file) {
   pf("\n");
 }
 
-// Expands the template unless its document would replace the template itself or a data file;
-// false when no document was written.
+// Expands the template unless its document can be no file or would replace the template itself
+// or a data file; false when no document was written. The name is completed here once, and the
+// guards and the expansion see exactly the name that is written.
 bool makeDocument(const char* templatePath, const std::vector<const char*>& dataFiles) {
   completeOutputName(outputName, templatePath);
-  if (sameFile(outputName, templatePath)) {
+  const char* name = outputName.c_str();
+  if (const char* refusal = outputRefusal(name)) {
+    pf("\n");
+    pf("Can't Open %s: %s", name, refusal);
+    pf("\n");
+    return false;
+  }
+  if (sameFile(name, templatePath)) {
     refuseDocument("template", templatePath);
     return false;
   }
   for (const char* file : dataFiles) {
-    if (sameFile(outputName, file)) {
+    if (sameFile(name, file)) {
       refuseDocument("data file", file);
       return false;
     }
   }
   return expandTemplate(templatePath, catDatabase.selectedCat,
-                        {compressOutput, branchRestriction, quietMode, rawTemplates, outputName});
+                        {compressOutput, branchRestriction, quietMode, rawTemplates, name});
 }
 
 }  // namespace
@@ -206,6 +224,7 @@ int runLynxvale(int wordCount, const char* const* words) {
   compressOutput = false;
   rawTemplates = false;
   setOutputMode(kToScreen);
+  ignoreWriteSignals();
   // Asking for help or the version does nothing else, wherever the request stands.
   switch (findInfoRequest(wordCount, words)) {
     case InfoRequest::kHelp:
@@ -271,7 +290,7 @@ int runLynxvale(int wordCount, const char* const* words) {
         if (!makeDocument(argument, dataFiles)) documentMissing = true;
         break;
       case 'O':
-        setOutputName(argument);
+        setOutputName(word, argument);
         break;
       case 'R':
         restrictBranch(argument);

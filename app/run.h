@@ -3,6 +3,8 @@
 #ifndef LYNXVALE_APP_RUN_H_
 #define LYNXVALE_APP_RUN_H_
 
+#include <string>
+
 #include "document/expansion_settings.h"
 #include "myio/fatal_exit.h"
 #include "myio/module_hook.h"
@@ -13,7 +15,7 @@ extern bool quietMode;
 extern bool compressOutput;
 extern bool rawTemplates;  // b: the templates that follow are expanded as raw bytes
 extern BranchCode branchRestriction;
-extern char outputName[kOutputNameSize];
+extern std::string outputName;  // whole, however long; completed by each i
 
 // Calls the hook with the start phase; returns its result.
 int startModule(ModuleHook hook, int userValue);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,12 @@ int runWords(std::initializer_list<const char*> words) {
 TEST(RunLynxvale, SettingsFollowTheWordsFromLeftToRight) {
   std::string longName(300, 'n');
   EXPECT_EQ(runWords({"o", longName.c_str(), "print", "Quiet", "zebra", "-o"}), 0);
-  EXPECT_EQ(std::string(outputName), longName.substr(0, 255));
+  EXPECT_EQ(outputName, longName);  // whole: a name is never cut
   EXPECT_TRUE(compressOutput);
   EXPECT_TRUE(quietMode);
 
   EXPECT_EQ(runWords({"o", "report.txt"}), 0);  // every run starts loud and uncompressed
-  EXPECT_EQ(std::string(outputName), "report.txt");
+  EXPECT_EQ(outputName, "report.txt");
   EXPECT_FALSE(compressOutput);
   EXPECT_FALSE(quietMode);
 }
@@ -74,3 +75,4 @@ TEST(RunLynxvale, DocumentOverATemplateOrDataFileIsRefusedAndTheRunFails) {
   // A document that cannot be created fails the run too.
   EXPECT_EQ(runWords({"d", "fam.txt", "c", "Kit", "o", "missing/kit", "i", "pedout.txt"}), 1);
 }
+

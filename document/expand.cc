@@ -106,8 +106,6 @@ bool expandStreamedRaw(const char* path, CatRecord* cat, const ExpansionSettings
 }  // namespace
 
 bool expandTemplate(const char* path, CatRecord* cat, const ExpansionSettings& settings) {
-  // The copy is made beside the document, so its name must be complete before the expansion.
-  completeOutputName(settings.outputName, path);
   currentTemplate = openWorkingCopy(path, settings.outputName);
   if (!settings.quiet) pf("\nUsing file %s as template", path);
   if (isStreamed(currentTemplate)) {

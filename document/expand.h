@@ -8,8 +8,8 @@
 struct CatRecord;
 
 // Reads the template, expands it for `cat` (none: no cat selected) with `settings`, and saves
-// the document under the settings' output name, completed first. Raw bytes are read, expanded
-// and written a block at a time; a format read by its text, and the template of a document
+// the document under the settings' output name, which the caller has completed. Raw bytes are read,
+// expanded and written a block at a time; a format read by its text, and the template of a document
 // saved in place, are loaded whole, and the memory is given back after the save. A template with a
 // placeholder that names a cat's data or a parent, expanded while no cat is selected, ends the run
 // with exit code 1 and no file is written. Gives false when the document could not be written (it

@@ -3,6 +3,7 @@
 #include "document/output_name.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "myio/output.h"
 
@@ -19,15 +20,22 @@ const char* extensionOf(const char* path) {
 
 }  // namespace
 
-void completeOutputName(char* name, const char* templatePath) {
-  if (extensionOf(name) != nullptr) return;
+void completeOutputName(std::string& name, const char* templatePath) {
+  if (extensionOf(name.c_str()) != nullptr) return;
   const char* extension = extensionOf(templatePath);
-  if (extension == nullptr) return;
-  size_t length = strnlen(name, kOutputNameSize - 1);
-  for (; *extension != '\0' && length < kOutputNameSize - 1; ++extension) {
-    name[length++] = *extension;
+  if (extension != nullptr) name += extension;
+}
+
+std::string outputNameRefusal(const char* name) {
+  if (name[0] == '\0') return "not an empty word";
+  std::string_view fileName(name);
+  size_t slash = fileName.rfind('/');
+  if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
+  // The extension would make a hidden file in the folder of a name that only names the folder.
+  if (fileName.empty() || fileName == "." || fileName == "..") {
+    return std::string("not a folder: ") + name;
   }
-  name[length] = '\0';
+  return "";
 }
 
 bool savePedigree(WorkingCopy& document, uint32_t length, const ExpansionSettings& settings) {

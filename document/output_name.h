@@ -4,16 +4,20 @@
 #define LYNXVALE_DOCUMENT_OUTPUT_NAME_H_
 
 #include <cstdint>
+#include <string>
 
 #include "document/expansion_settings.h"
 #include "fileio/working_copy.h"
 
 // When the file name of `name` has no extension, appends the extension of `templatePath`'s file
-// name: its last '.' and all that follows. A '.' in a folder's name does not count, nor does
-// the only '.' of a file name that begins with it. `name` is a buffer of kOutputNameSize bytes
-// and stays terminated within it: of a name too long for the whole extension only the
-// characters that fit are appended.
-void completeOutputName(char* name, const char* templatePath);
+// name: its last '.' and all that follows, whole however long the name grows. A '.' in a
+// folder's name does not count, nor does the only '.' of a file name that begins with it.
+void completeOutputName(std::string& name, const char* templatePath);
+
+// Why `name` can be no output name, as the end of "Option o needs the name of the output file
+// after it, ...": "not an empty word", or "not a folder: NAME" for one that ends in '/' or whose
+// file name is "." or "..". Empty for a name that may be completed and written.
+std::string outputNameRefusal(const char* name);
 
 // Announces the output name, already completed with `completeOutputName`, unless quiet, and
 // makes the first `length` bytes of the working copy the document of that name; gives the

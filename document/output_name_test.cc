@@ -1,4 +1,5 @@
-// Tests of the output name: when and what of the template's extension is appended.
+// Tests of the output name: when and what of the template's extension is appended, and the
+// names that name no file.
 #include "document/output_name.h"
 
 #include <gtest/gtest.h>
@@ -29,25 +30,38 @@ TEST(CompleteOutputName, AppendsTheWholeExtensionOfTheTemplatesFileName) {
       {"report.doc", "b.txt", "report.doc"},
   };
   for (const auto& c : cases) {
-    char name[kOutputNameSize];
-    std::strcpy(name, c.name);
+    std::string name = c.name;
     completeOutputName(name, c.templatePath);
-    EXPECT_STREQ(name, c.expected) << c.name << " with " << c.templatePath;
+    EXPECT_EQ(name, c.expected) << c.name << " with " << c.templatePath;
+    completeOutputName(name, c.templatePath);
+    EXPECT_EQ(name, c.expected) << c.name << " completed twice";
   }
 }
 
-TEST(CompleteOutputName, NeverRunsPastTheBuffer) {
-  static const struct {
-    size_t length;
-    const char* appended;
-  } cases[] = {{250, ".docx"}, {252, ".do"}, {254, "."}, {255, ""}};
-  for (const auto& c : cases) {
-    char name[kOutputNameSize + 1];
-    name[kOutputNameSize] = 'G';  // a guard just past the buffer
-    std::memset(name, 'n', c.length);
-    name[c.length] = '\0';
+// Whether the file system takes so long a name is for the file system to say.
+TEST(CompleteOutputName, NeverCutsTheNameNorTheExtension) {
+  for (size_t length : {250, 255, 300}) {
+    std::string name(length, 'n');
     completeOutputName(name, "t.docx");
-    EXPECT_EQ(std::string(name), std::string(c.length, 'n') + c.appended) << c.length;
-    EXPECT_EQ(name[kOutputNameSize], 'G') << c.length;
+    EXPECT_EQ(name, std::string(length, 'n') + ".docx") << length;
   }
+}
+
+TEST(OutputNameRefusal, NamesThatNameNoFile) {
+  static const struct {
+    const char* name;
+    const char* refusal;
+  } cases[] = {
+      {"", "not an empty word"},
+      {"sub/", "not a folder: sub/"},
+      {"/", "not a folder: /"},
+      {".", "not a folder: ."},
+      {"..", "not a folder: .."},
+      {"sub/..", "not a folder: sub/.."},
+      {"out", ""},
+      {".out", ""},
+      {"sub/out.", ""},
+      {"...", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outputNameRefusal(c.name), c.refusal) << c.name;
 }

@@ -16,7 +16,12 @@ namespace {
 
 const char* errorText(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
-[[noreturn]] void pauseAndEnd() {
+// `keptName`: the file that a failed write left as it was, said before the pause.
+[[noreturn]] void pauseAndEnd(const char* keptName = nullptr) {
+  if (keptName != nullptr) {
+    pf("The file %s is left as it was", keptName);
+    pf("\n");
+  }
   pauseForKey(1);
   errorExit(kExitFatal);
 }
@@ -190,11 +195,11 @@ bool sameFile(const char* a, const char* b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-void endWithShortWrite(uint32_t written, int error) {
+void endWithShortWrite(uint32_t written, int error, const char* keptName) {
   pf("\n");
   pf("File write failed after %u bytes: %s", written, errorText(error));
   pf("\n");
-  pauseAndEnd();
+  pauseAndEnd(keptName);
 }
 
 void endWithShortRead(uint32_t read, const char* reason) {
@@ -204,9 +209,9 @@ void endWithShortRead(uint32_t read, const char* reason) {
   pauseAndEnd();
 }
 
-void endWithWriteFailure(const char* name, int error) {
+void endWithWriteFailure(const char* name, int error, const char* keptName) {
   pf("\n");
   pf("File write failed at closing %s: %s", name, errorText(error));
   pf("\n");
-  pauseAndEnd();
+  pauseAndEnd(keptName);
 }

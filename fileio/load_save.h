@@ -62,16 +62,18 @@ std::time_t fileTime(const char* name);
 // when either has no status (a file that does not exist is no other file).
 bool sameFile(const char* a, const char* b);
 
-// The report of a transfer that stopped after `written` bytes with `error`: pause number 1,
-// then the end of the run with exit code 1.
-[[noreturn]] void endWithShortWrite(uint32_t written, int error);
+// The report of a transfer that stopped after `written` bytes with `error`, and, when
+// `keptName` is given, that the file of that name is left as it was: pause number 1, then the
+// end of the run with exit code 1.
+[[noreturn]] void endWithShortWrite(uint32_t written, int error, const char* keptName = nullptr);
 
 // The report of a read that stopped after `read` bytes for `reason` (the error's text, or "end
 // of file"): pause number 1, then the end of the run with exit code 1.
 [[noreturn]] void endWithShortRead(uint32_t read, const char* reason);
 
 // The report of written data that did not reach the file `name` (its flush or close failed
-// with `error`): pause number 1, then the end of the run with exit code 1.
-[[noreturn]] void endWithWriteFailure(const char* name, int error);
+// with `error`), and of the file `keptName` left as it was, as above: pause number 1, then the
+// end of the run with exit code 1.
+[[noreturn]] void endWithWriteFailure(const char* name, int error, const char* keptName = nullptr);
 
 #endif  // LYNXVALE_FILEIO_LOAD_SAVE_H_

@@ -34,10 +34,12 @@ class TempFolder {
   }
   const std::string& path() const { return path_; }
   // The names of the files in the folder, sorted, separated by spaces.
-  std::string listing() const {
+  std::string listing() const { return listingOf(path_); }
+  // The same for any folder.
+  static std::string listingOf(const std::string& path) {
     std::string names;
     std::deque<std::string> sorted;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
       sorted.push_back(entry.path().filename().string());
     }
     std::sort(sorted.begin(), sorted.end());

@@ -3,7 +3,7 @@
 // document's name only when the document is whole. So a template of any size passes through
 // a block of memory, and a run that ends early leaves the older document as it was. Where a
 // working file cannot stand in for the document, the template is loaded whole as
-// `loadWholeFile` loads it, changed in place and saved as `saveWholeFile` saves.
+// `loadWholeFile` loads it, changed in place and saved in place once it is whole.
 #ifndef LYNXVALE_FILEIO_WORKING_COPY_H_
 #define LYNXVALE_FILEIO_WORKING_COPY_H_
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fileio/load_save.h"
+#include "fileio/output_file.h"
 
 struct WorkingCopy {
   // The template loaded whole: always for a document saved in place; for a document made in a
@@ -19,22 +20,20 @@ struct WorkingCopy {
   int templateDescriptor = -1;  // the template, read in blocks
   uint32_t templateSize = 0;    // its size when it was opened; no more is read
   uint32_t templateRead = 0;
-  int descriptor = -1;  // the working file
-  uint32_t written = 0;
-  std::string workingPath;  // the working file's name
+  OutputFile document;  // the working file of the document, when it has one
 };
 
 // Whether the document is made in a working file: written as it goes (`writeDocument`) from
 // the template read in blocks (`peekTemplate`, `readTemplate`). Otherwise the template is in
 // `bytes` and the document is saved in place.
-inline bool isStreamed(const WorkingCopy& copy) { return copy.descriptor >= 0; }
+inline bool isStreamed(const WorkingCopy& copy) { return copy.document.descriptor >= 0; }
 
 // Opens the template for the document `documentName`. Every failure of the template itself
 // (missing, empty, too large, a folder, unreadable) ends the run with the messages of
-// `loadWholeFile`. A document that is not a plain file of its own (a device, a link, a file
-// with several names), one we may not write or do not own, or a folder that takes no working
-// file gets the template loaded whole instead, so that saving it behaves as `saveWholeFile`
-// does.
+// `loadWholeFile`. A document that takes no working file (see `openOutputFile`: a file with
+// several names, one we may write but do not own, /dev/null, a folder that takes no working
+// file, or an output that will be refused) gets the template loaded whole instead, and is saved
+// in place with `saveInPlace`.
 WorkingCopy openWorkingCopy(const char* templateName, const char* documentName);
 
 // REQUIRES: `isStreamed(copy)`.
@@ -51,16 +50,15 @@ uint32_t readTemplate(WorkingCopy& copy, unsigned char* area, uint32_t size);
 
 // REQUIRES: `isStreamed(copy)`.
 // Appends `count` bytes to the document. A write that fails (no room left) removes the working
-// file and ends the run with "File write failed after N bytes", N the bytes of the document
-// written before, pause number 1 and exit code 1; the older document stays as it was.
+// file and ends the run as `writeOutputFile` does; the older document stays as it was.
 void writeDocument(WorkingCopy& copy, const unsigned char* bytes, uint32_t count);
 
 // Makes the document `documentName` and gives the copy back. A document made in a working file
 // is what `writeDocument` wrote, followed by the first `length` bytes of `bytes` when the
-// template was loaded whole; it takes the document's name in one rename. Of a document saved in
-// place, the first `length` bytes are written with `saveWholeFile`. Data that cannot be stored
-// ends the run as a failed write does; a document that cannot take the new file is warned
-// about with "Can't Open %s" and gives false. True means the document is stored.
+// template was loaded whole; it takes the document's place in one rename. Of a document saved
+// in place, the first `length` bytes are written with `saveInPlace`. Data that cannot be stored
+// ends the run as a failed write does; a document that cannot be written is warned about with
+// "Can't Open %s" and gives false. True means the document is stored.
 bool saveWorkingCopy(WorkingCopy& copy, uint32_t length, const char* documentName);
 
 // Makes `length` bytes at `bytes`, of any length and not the copy's own, the document
@@ -70,7 +68,7 @@ bool saveOtherBytes(WorkingCopy& copy, const void* bytes, uint32_t length,
                     const char* documentName);
 
 // Removes the working file of a copy that was opened but not saved, so that a run ended early
-// leaves no half-made document behind.
+// leaves no half-made document behind (`discardOutputFile`).
 void discardWorkingCopy();
 
 #endif  // LYNXVALE_FILEIO_WORKING_COPY_H_

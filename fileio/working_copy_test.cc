@@ -103,21 +103,36 @@ TEST(WorkingCopy, TemplateMayBecomeItsOwnDocument) {
   EXPECT_EQ(folder.listing(), "t.txt");
 }
 
-TEST(WorkingCopy, WritesThroughALinkOrASecondNameAsAPlainSaveWould) {
+// A symbolic link is followed to the file that the working file replaces; a second name of a
+// file is written in place, from the template loaded whole.
+TEST(WorkingCopy, ReplacesTheTargetOfALinkAndWritesASecondNameInPlace) {
   TempFolder folder;
   writeFile("t.txt", "new");
   writeFile("target.txt", "old");
+  writeFile("hard.txt", "old");
   ASSERT_EQ(symlink("target.txt", "link.txt"), 0);
-  ASSERT_EQ(link("target.txt", "second.txt"), 0);
-  for (const char* document : {"link.txt", "second.txt"}) {
-    writeFile("target.txt", "old");
-    WorkingCopy copy = openWorkingCopy("t.txt", document);
-    ASSERT_FALSE(isStreamed(copy)) << document;
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.bytes.buffer), copy.bytes.size), "new");
-    saveWorkingCopy(copy, 3, document);
-    EXPECT_EQ(readFile("target.txt"), "new") << document;
+  ASSERT_EQ(link("hard.txt", "second.txt"), 0);
+  static const struct {
+    const char* document;
+    const char* changed;
+    bool streamed;
+  } cases[] = {{"link.txt", "target.txt", true}, {"second.txt", "hard.txt", false}};
+  for (const auto& c : cases) {
+    WorkingCopy copy = openWorkingCopy("t.txt", c.document);
+    ASSERT_EQ(isStreamed(copy), c.streamed) << c.document;
+    if (c.streamed) {
+      write(copy, readAll(copy, 2));
+    } else {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.bytes.buffer), copy.bytes.size), "new");
+    }
+    EXPECT_EQ(readFile(c.changed), "old") << c.document;
+    EXPECT_TRUE(saveWorkingCopy(copy, 3, c.document));
+    EXPECT_EQ(readFile(c.changed), "new") << c.document;
   }
-  EXPECT_EQ(folder.listing(), "link.txt second.txt t.txt target.txt");
+  struct stat status;
+  ASSERT_EQ(lstat("link.txt", &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(folder.listing(), "hard.txt link.txt second.txt t.txt target.txt");
 }
 
 TEST(WorkingCopy, DocumentThatCannotBeCreatedIsWarnedAbout) {
@@ -194,7 +209,8 @@ TEST(WorkingCopyDeathTest, NoRoomForTheDocumentEndsTheRunAndKeepsTheOlderDocumen
         write(copy, readAll(copy, 40000));
       },
       testing::ExitedWithCode(1),
-      screenIs("\nFile write failed after 65536 bytes: File too large\n\n Pause number 1"));
+      screenIs("\nFile write failed after 65536 bytes: File too large\n"
+               "The file out.txt is left as it was\n\n Pause number 1"));
   EXPECT_EQ(readFile("out.txt"), "older");
   EXPECT_EQ(folder.listing(), "out.txt t.txt");
 }

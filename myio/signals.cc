@@ -1,3 +1,4 @@
+// Cleaning up when a signal ends the program, and the signals of failed writes ignored.
 #include "myio/signals.h"
 
 #include <csignal>
@@ -38,4 +39,18 @@ void cleanUpOnSignals(void (*cleanup)()) {
     for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
     sigaction(kSignals[at], &action, nullptr);
   }
+}
+
+CleanupSignalsHeld::CleanupSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : kSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+CleanupSignalsHeld::~CleanupSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void ignoreWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }

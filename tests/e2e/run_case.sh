@@ -4,6 +4,8 @@
 # A case is a folder:
 #   args     the command-line words, one a line (an empty line is an empty word)
 #   keys     optional: what standard input holds (absent: nothing, as /dev/null)
+#   limits   optional: arguments of bash's ulimit for the run alone, such as `-f 1` (no file
+#            written beyond 1 KiB: the write fails as on a full disk)
 #   input/   optional: files laid in the empty working folder before the run
 #   shared   optional: paths in the repository, one a line, laid at the same paths in the
 #            working folder (so a case can run on the shipped examples themselves)
@@ -36,8 +38,11 @@ words=()
 if [ -f "$case_dir/args" ]; then mapfile -t words <"$case_dir/args"; fi
 keys=/dev/null
 if [ -f "$case_dir/keys" ]; then keys="$case_dir/keys"; fi
+limits=()
+if [ -f "$case_dir/limits" ]; then read -r -a limits <"$case_dir/limits"; fi
 
-(cd "$work" && "$binary" "${words[@]}" <"$keys" >"$scratch/screen" 2>"$scratch/stderr")
+(cd "$work" && { [ ${#limits[@]} -eq 0 ] || ulimit "${limits[@]}"; } &&
+  "$binary" "${words[@]}" <"$keys" >"$scratch/screen" 2>"$scratch/stderr")
 status=$?
 
 failed=0
