@@ -110,25 +110,31 @@ InfoRequest findInfoRequest(int wordCount, const char* const* words) {
   return InfoRequest::kNone;
 }
 
-// The end of --help and --version: a text the user asked for and did not get is a failure.
-int infoExitCode() {
-  int error = screenWriteError();
-  if (error == 0) return kExitNormal;
+// A text that does not reach its reader (standard output closed or full, a reader that went
+// away) is a failure like any other: the run ends at once, its working file removed.
+[[noreturn]] void endForLostScreen(int error) {
   std::fprintf(stderr, "lynxvale: cannot write to standard output: %s\n", std::strerror(error));
-  return kExitFatal;
+  errorExit(kExitFatal);
 }
+
+// For the length of a run, a lost text ends it.
+class LostScreenEndsTheRun {
+ public:
+  LostScreenEndsTheRun() { onScreenWriteFailure(endForLostScreen); }
+  ~LostScreenEndsTheRun() { onScreenWriteFailure(nullptr); }
+};
 
 int printHelp() {
   printBanner();
   printUsage();
   pf("\n More in the manual page (man lynxvale) and in the README. Where Lynxvale is");
   pf("\n installed, share/doc/lynxvale/ holds the README and the examples.\n");
-  return infoExitCode();
+  return kExitNormal;
 }
 
 int printVersion() {
   pf("lynxvale %s\n", kLynxvaleVersion);
-  return infoExitCode();
+  return kExitNormal;
 }
 
 void selectCat(const char* name) {
@@ -225,6 +231,7 @@ int runLynxvale(int wordCount, const char* const* words) {
   rawTemplates = false;
   setOutputMode(kToScreen);
   ignoreWriteSignals();
+  LostScreenEndsTheRun lostScreen;
   // Asking for help or the version does nothing else, wherever the request stands.
   switch (findInfoRequest(wordCount, words)) {
     case InfoRequest::kHelp:

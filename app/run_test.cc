@@ -76,3 +76,22 @@ TEST(RunLynxvale, DocumentOverATemplateOrDataFileIsRefusedAndTheRunFails) {
   EXPECT_EQ(runWords({"d", "fam.txt", "c", "Kit", "o", "missing/kit", "i", "pedout.txt"}), 1);
 }
 
+// Messages that stop reaching their reader (a pipe whose reader went away, a full disk) end the
+// run as any failed write does, before its document is written.
+TEST(RunLynxvaleDeathTest, LostScreenEndsTheRunAndLeavesTheOlderDocument) {
+  lynxvale_testing::TempFolder folder;
+  lynxvale_testing::writeFile("fam.txt", "CAT Kit\n");
+  lynxvale_testing::writeFile("t.txt", "[#N#]");
+  lynxvale_testing::writeFile("pedout.txt", "older");
+  auto run = [] {
+    // Room for the banner and "Working with Kit", not for the template's name after them.
+    static char area[100];
+    setScreenStream(fmemopen(area, sizeof area, "w"));
+    static const char* const words[] = {"d", "fam.txt", "c", "Kit", "i", "t.txt"};
+    runLynxvale(std::size(words), words);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1),
+              testing::ContainsRegex("^lynxvale: cannot write to standard output: "));
+  EXPECT_EQ(lynxvale_testing::readFile("pedout.txt"), "older");
+  EXPECT_EQ(folder.listing(), "fam.txt pedout.txt t.txt");
+}

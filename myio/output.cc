@@ -15,6 +15,7 @@ namespace {
 int outputMode = kToScreen;
 std::FILE* screenStream = nullptr;  // none: standard output
 int screenError = 0;
+void (*endForScreenFailure)(int error) = nullptr;
 
 constexpr size_t kOutputSize = 256;
 constexpr size_t kSpecSize = 32;
@@ -292,6 +293,8 @@ std::FILE* setScreenStream(std::FILE* stream) {
 
 int screenWriteError() { return screenError; }
 
+void onScreenWriteFailure(void (*end)(int error)) { endForScreenFailure = end; }
+
 void emitChunk(const char* text) {
   if ((outputMode & kToTrace) != 0 && traceStream != nullptr) {
     std::fputs(text, traceStream);
@@ -301,7 +304,10 @@ void emitChunk(const char* text) {
     // A buffered stream may take the text and fail only when it is flushed.
     bool written = std::fputs(text, screen) != EOF;
     if (std::fflush(screen) == EOF) written = false;
-    if (!written && screenError == 0) screenError = errno != 0 ? errno : EIO;
+    if (!written && screenError == 0) {
+      screenError = errno != 0 ? errno : EIO;
+      if (endForScreenFailure != nullptr) endForScreenFailure(screenError);
+    }
   }
 }
 

@@ -25,9 +25,13 @@ int setOutputMode(int mode);
 std::FILE* setScreenStream(std::FILE* stream);
 
 // The error number of the first piece that could not be written whole to the screen (standard
-// output closed, a full disk), or 0 while every piece has been written. Most of the run goes on
-// regardless, as it always has; what must not claim success after a lost text asks here.
+// output closed, a full disk, a reader that went away), or 0 while every piece has been written.
 int screenWriteError();
+
+// What a lost text does: `end` is called with the error number at the first piece that cannot
+// be written whole to the screen, and is to end the run. None (at the start) lets the program
+// go on, the failure kept for `screenWriteError`.
+void onScreenWriteFailure(void (*end)(int error));
 
 // Sends one finished, terminated piece of text to the destinations of the output mode. The
 // screen is flushed after each piece; the trace stream is not. Only `pf` calls it.
