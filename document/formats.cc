@@ -30,27 +30,38 @@ const unsigned char* bytesOf(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-// Raw expansion would only damage an archive further, so a damaged one is refused.
-Recognition recogniseZip(TemplateProbe& probe, OfficeZipKind kind, std::string* reason) {
+Recognition recogniseZip(TemplateProbe& probe, OfficeZipKind kind) {
   std::string error;
   OfficeZip* zip = probe.zip(&error);
-  if (zip == nullptr) {
-    if (error.empty()) return Recognition::kNotMine;
-    *reason = "begins like a zip archive but cannot be read as one (" + error +
-              "); to expand it as raw bytes, put b before i";
-    return Recognition::kRefused;
-  }
-  return zip->kind() == kind ? Recognition::kMine : Recognition::kNotMine;
+  return zip != nullptr && zip->kind() == kind ? Recognition::kMine : Recognition::kNotMine;
 }
 
 bool mayBeZip(std::string_view beginning) { return looksLikeZip(beginning); }
 
-Recognition recogniseDocx(TemplateProbe& probe, std::string* reason) {
-  return recogniseZip(probe, OfficeZipKind::kDocx, reason);
+Recognition recogniseDocx(TemplateProbe& probe, std::string*) {
+  return recogniseZip(probe, OfficeZipKind::kDocx);
 }
 
-Recognition recogniseOdt(TemplateProbe& probe, std::string* reason) {
-  return recogniseZip(probe, OfficeZipKind::kOdt, reason);
+Recognition recogniseOdt(TemplateProbe& probe, std::string*) {
+  return recogniseZip(probe, OfficeZipKind::kOdt);
+}
+
+// A zip archive that no format before claims: raw expansion could only break its compressed
+// bytes, or an archive already damaged further.
+Recognition refuseOtherZip(TemplateProbe& probe, std::string* reason) {
+  std::string error;
+  OfficeZip* zip = probe.zip(&error);
+  if (zip != nullptr) {
+    *reason =
+        "is a zip archive that is no Word or OpenDocument text; put b before i to expand "
+        "its bytes anyway";
+  } else if (!error.empty()) {
+    *reason = "begins like a zip archive but cannot be read as one (" + error +
+              "); to expand it as raw bytes, put b before i";
+  } else {
+    return Recognition::kNotMine;
+  }
+  return Recognition::kRefused;
 }
 
 bool expandZip(TemplateProbe& probe, const ViewSettings& settings, FormatExpansion* result,
@@ -104,6 +115,17 @@ Recognition recogniseWord97(TemplateProbe& probe, std::string* reason) {
   return word97 ? Recognition::kMine : Recognition::kNotMine;
 }
 
+// Word and LibreOffice keep a document saved with a password to open (a .docx, as any Office
+// package) encrypted in a compound file without a WordDocument stream.
+Recognition refuseEncryptedPackage(TemplateProbe& probe, std::string* reason) {
+  if (!looksLikeCompoundFile(probe.bytes(), probe.size()) ||
+      !isEncryptedPackage(probe.bytes(), probe.size())) {
+    return Recognition::kNotMine;
+  }
+  *reason = "is encrypted; save it without a password to use it as a template";
+  return Recognition::kRefused;
+}
+
 bool expandWord97(TemplateProbe& probe, const ViewSettings& settings, FormatExpansion* result,
                   std::string* error) {
   if (settings.compress) {
@@ -144,8 +166,11 @@ bool expandHtml(TemplateProbe& probe, const ViewSettings& settings, FormatExpans
 constexpr TemplateFormat kTemplateFormats[] = {
     {"a Word document", mayBeZip, recogniseDocx, expandZip},
     {"an OpenDocument text", mayBeZip, recogniseOdt, expandZip},
+    // Every zip archive that the formats above do not claim.
+    {nullptr, mayBeZip, refuseOtherZip, nullptr},
     {"a flat OpenDocument text", mayBeMarkup, recogniseFlatOdf, expandFlatOdf},
     {"a Word 97-2003 document", mayBeCompoundFile, recogniseWord97, expandWord97},
+    {nullptr, mayBeCompoundFile, refuseEncryptedPackage, nullptr},
     {"an RTF document", mayBeRtf, recogniseRtf, expandRtf},
     {"an HTML page", mayBeMarkup, recogniseHtml, expandHtml},
 };

@@ -63,7 +63,7 @@ struct TemplateFormat {
   // template without its name ("begins like a zip archive but ...").
   Recognition (*recognise)(TemplateProbe& probe, std::string* reason);
   // Expands the template. Returns false with `error`, a sentence about the template without
-  // its name, when it cannot be read.
+  // its name, when it cannot be read. Null for an entry that only refuses.
   bool (*expand)(TemplateProbe& probe, const ViewSettings& settings, FormatExpansion* result,
                  std::string* error);
 };

@@ -27,10 +27,19 @@ TEST(FormatsTest, EachFormatClaimsItsOwnTemplates) {
     const char* file;
     const char* expected;
   } cases[] = {
-      {"traps.docx", "a Word document"},          {"traps.odt", "an OpenDocument text"},
-      {"traps.fodt", "a flat OpenDocument text"}, {"old_formats.doc", "a Word 97-2003 document"},
-      {"old_formats.rtf", "an RTF document"},     {"old_formats.html", "an HTML page"},
-      {"old_formats_word95.doc", "raw"},          {"family.txt", "raw"},
+      {"traps.docx", "a Word document"},
+      {"traps.odt", "an OpenDocument text"},
+      {"traps.fodt", "a flat OpenDocument text"},
+      {"old_formats.doc", "a Word 97-2003 document"},
+      {"old_formats.rtf", "an RTF document"},
+      {"old_formats.html", "an HTML page"},
+      {"old_formats_word95.doc", "raw"},
+      {"family.txt", "raw"},
+      // Packages as other producers write them.
+      {"odd_mimetype_last.odt", "an OpenDocument text"},
+      {"odd_manifest_only.odt", "an OpenDocument text"},
+      {"odd_default_main.docx", "a Word document"},
+      {"odd_local_extra.docx", "a Word document"},
   };
   for (const auto& c : cases) {
     std::string bytes = testDocument(c.file);
@@ -52,6 +61,26 @@ TEST(FormatsTest, DamagedContainersAreRefusedWithAReason) {
   compound.resize(600);
   EXPECT_EQ(verdict(compound).rfind("refused: begins like a compound file", 0), 0u)
       << verdict(compound);
+}
+
+TEST(FormatsTest, ArchivesAndPackagesThatHoldNoTextAreRefused) {
+  static const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"odd_book.epub",
+       "is a zip archive that is no Word or OpenDocument text; put b before i to expand its bytes "
+       "anyway"},
+      {"odd_sheet.ods",
+       "is a zip archive that is no Word or OpenDocument text; put b before i to expand its bytes "
+       "anyway"},
+      {"odd_encrypted.docx", "is encrypted; save it without a password to use it as a template"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = testDocument(c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    EXPECT_EQ(verdict(bytes), std::string("refused: ") + c.reason) << c.file;
+  }
 }
 
 TEST(FormatsTest, PlainTextIsRawWithoutBeingLoaded) {

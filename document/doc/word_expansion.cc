@@ -58,6 +58,13 @@ bool isWord97Document(const unsigned char* bytes, uint32_t size, bool* word97, s
   return true;
 }
 
+bool isEncryptedPackage(const unsigned char* bytes, uint32_t size) {
+  CompoundFile file;
+  std::string error;
+  return file.open(bytes, size, &error) && file.hasStream("EncryptionInfo") &&
+         file.hasStream("EncryptedPackage");
+}
+
 bool expandWordDocument(unsigned char* bytes, uint32_t size, const ViewSettings& settings,
                         TextExpansion* result, std::string* error) {
   CompoundFile file;

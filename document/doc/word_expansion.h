@@ -15,6 +15,11 @@ bool looksLikeCompoundFile(const unsigned char* bytes, uint32_t size);
 // with `error` when it cannot be read as a compound file.
 bool isWord97Document(const unsigned char* bytes, uint32_t size, bool* word97, std::string* error);
 
+// Whether the compound file in `bytes` is an encrypted Office package (the streams
+// EncryptionInfo and EncryptedPackage), as a .docx saved with a password to open is. False too
+// when it cannot be read as a compound file.
+bool isEncryptedPackage(const unsigned char* bytes, uint32_t size);
+
 // Expands the placeholders of the Word 97 document in `bytes` in place. The file keeps its
 // length and every byte outside the text: the replacement always fills the placeholder's room
 // (`settings.compress` is not used). Returns false with `error` when the document's text cannot

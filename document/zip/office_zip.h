@@ -1,6 +1,6 @@
 // Word-processor documents that are zip archives: a .docx (WordprocessingML) or an .odt
-// (OpenDocument text). Recognised by their content, expanded part by part through the text
-// view, and written as the same archive with only the changed parts replaced.
+// (OpenDocument text). Recognised by what their packages declare, expanded part by part through the
+// text view, and written as the same archive with only the changed parts replaced.
 #ifndef LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_
 #define LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_
 
@@ -12,9 +12,10 @@
 #include "document/text/text_view.h"
 #include "document/zip/zip_archive.h"
 
+class OpcPackage;
+
 enum class OfficeZipKind { kOther, kDocx, kOdt };
 
-// What an expansion of a document found, for the messages of the run.
 // What an expansion of a document found, for the messages of the run: what every document
 // reports, and for an archive whether a signature was broken.
 struct DocumentReport : TextExpansion {
@@ -36,7 +37,8 @@ class OfficeZip {
               std::string* error);
 
  private:
-  bool findDocxParts(std::string* error);
+  void findOdfParts();
+  void findDocxParts(const OpcPackage& package);
 
   ZipArchive archive_;
   OfficeZipKind kind_ = OfficeZipKind::kOther;

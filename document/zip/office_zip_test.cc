@@ -77,6 +77,17 @@ TEST(OfficeZip, ReplacesOnlyTheChangedPartsAndKeepsEverythingElse) {
        OfficeZipKind::kDocx,
        {"word/document.xml", "word/header1.xml", "word/footer1.xml"}},
       {"traps.odt", OfficeZipKind::kOdt, {"content.xml", "styles.xml"}},
+      // Other producers' packages: mimetype last, or missing; the main part declared by a
+      // Default; local headers with extra fields that the central directory lacks, which
+      // must stay consistent with it (the archive is opened with its consistency checked).
+      {"odd_mimetype_last.odt", OfficeZipKind::kOdt, {"content.xml", "styles.xml"}},
+      {"odd_manifest_only.odt", OfficeZipKind::kOdt, {"content.xml", "styles.xml"}},
+      {"odd_default_main.docx",
+       OfficeZipKind::kDocx,
+       {"word/document.xml", "word/header1.xml", "word/footer1.xml"}},
+      {"odd_local_extra.docx",
+       OfficeZipKind::kDocx,
+       {"word/document.xml", "word/header1.xml", "word/footer1.xml"}},
   };
   for (const auto& each : cases) {
     Family family;
@@ -93,8 +104,7 @@ TEST(OfficeZip, ReplacesOnlyTheChangedPartsAndKeepsEverythingElse) {
     std::vector<Member> before = members(bytes);
     std::vector<Member> after = members(document);
     ASSERT_EQ(before.size(), after.size()) << each.fixture;
-    if (each.kind == OfficeZipKind::kOdt) {
-      EXPECT_EQ("mimetype", after[0].name);
+    if (before[0].name == "mimetype") {
       EXPECT_EQ(ZIP_CM_STORE, after[0].method);
     }
     for (size_t index = 0; index < before.size(); ++index) {

@@ -143,6 +143,10 @@ int64_t ZipArchive::find(const char* name) const {
   return zip_name_locate(archive_, name, ZIP_FL_ENC_RAW);
 }
 
+int64_t ZipArchive::findIgnoringCase(const char* name) const {
+  return zip_name_locate(archive_, name, ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
+}
+
 bool ZipArchive::read(uint64_t index, std::string* data, std::string* error) {
   zip_stat_t status;
   if (zip_stat_index(archive_, index, 0, &status) != 0) {

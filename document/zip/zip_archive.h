@@ -29,6 +29,8 @@ class ZipArchive {
   std::string_view name(uint64_t index) const;
   // The index of the member `name`, or -1.
   int64_t find(const char* name) const;
+  // The index of the first member named `name` without regard to ASCII case, or -1.
+  int64_t findIgnoringCase(const char* name) const;
 
   // Reads a member whole, checking its checksum. Returns false with `error` when it cannot
   // (encrypted, damaged, compressed by a method libzip lacks, too large).

@@ -5,8 +5,11 @@
 # old_formats.fodt as a Word 97-2003 document (.doc), an RTF document and an HTML page, and the
 # .doc again with 8-bit pieces as Word writes them, with a chain of sectors that loops and with
 # the FIB of Word 95; certificate.fodt, laid out as examples/pedigree.html is, as
-# examples/pedigree.docx, .odt and .doc. Run it from anywhere; it needs soffice (Debian package
-# libreoffice-writer-nogui) and python3.
+# examples/pedigree.docx, .odt and .doc. Then the documents as other producers write them
+# (make_odd_packages.py), traps.fodt saved as a Word document with a password to open
+# (odd_encrypted.docx) and a spreadsheet (odd_sheet.ods). Run it from anywhere; it needs soffice
+# (Debian packages libreoffice-writer-nogui, libreoffice-calc-nogui), python3 and the system's
+# Python with LibreOffice's bridge (python3-uno).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 profile=$(mktemp -d)
@@ -32,3 +35,10 @@ python3 "$here/damage_doc.py" "$here/old_formats.doc" "$here/old_formats_word95.
 for format in docx odt doc; do
   save certificate "$format" "$here/../../examples/pedigree.$format"
 done
+python3 "$here/make_odd_packages.py"
+/usr/bin/python3 "$here/save_with_password.py" "$here/sources/traps.fodt" "$here/odd_encrypted.docx" \
+  "MS Word 2007 XML"
+printf 'Sire,#SN          #\nLitter,##2\n' >"$scratch/odd_sheet.csv"
+soffice -env:UserInstallation="file://$profile" --headless --convert-to ods --outdir "$scratch" \
+  "$scratch/odd_sheet.csv" >/dev/null 2>&1
+mv "$scratch/odd_sheet.ods" "$here/odd_sheet.ods"

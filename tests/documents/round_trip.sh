@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What a reader sees: expands the LibreOffice fixtures in every format (.docx, .odt, .fodt,
-# .doc, RTF, HTML), mode and a restriction, has LibreOffice turn each result into plain text
-# (the body) and into PDF (the body with headers, footers and text boxes, read back with
-# pdftotext), and compares the lines with the expected ones in expected/. Exit code 77 (skipped) when soffice or pdftotext is missing.
+# .doc, RTF, HTML), and the packages that other producers write, in every mode and a
+# restriction, has LibreOffice turn each result into plain text (the body) and into PDF (the
+# body with headers, footers and text boxes, read back with pdftotext), and compares the lines
+# with the expected ones in expected/. Exit code 77 (skipped) when soffice or pdftotext is
+# missing.
 set -u
 lynxvale=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,13 +38,15 @@ for mode in keep pack sire; do
     pack) options=(p) ;;
     sire) options=(r S) ;;
   esac
-  for format in docx odt fodt; do
-    result="$scratch/$mode-$format.$format"
+  # traps as LibreOffice saves it, and as other producers write its packages.
+  for fixture in traps.docx traps.odt traps.fodt odd_mimetype_last.odt odd_manifest_only.odt \
+    odd_default_main.docx odd_local_extra.docx; do
+    result="$scratch/$mode-${fixture%.*}-${fixture##*.}.${fixture##*.}"
     if (cd "$scratch" && "$lynxvale" q "${options[@]}" d "$here/family.txt" c Zo o "$result" \
-      i "$here/traps.$format" >/dev/null); then
+      i "$here/$fixture" >/dev/null); then
       results+=("$result")
     else
-      echo "FAIL: $mode $format: lynxvale failed"
+      echo "FAIL: $mode $fixture: lynxvale failed"
       failed=1
     fi
   done
@@ -51,13 +55,14 @@ convert txt "${results[@]}"
 
 for result in "${results[@]}"; do
   name=$(basename "${result%.*}")
-  mode=${name%-*}
+  mode=${name%%-*}
   if ! diff -u "$here/expected/$mode.txt" <(lines "$scratch/out/$name.txt") >"$scratch/diff"; then
     echo "FAIL: $name: the text differs (expected, then shown):"
     cat "$scratch/diff"
     failed=1
   fi
-  [ "$mode" = sire ] && continue
+  # The odd packages hold the same parts: their text is enough.
+  [ "$mode" = sire ] || [[ "$name" != *-traps-* ]] && continue
   # PDF text keeps the words and their order; its spacing follows the fonts, so blanks are
   # squeezed.
   convert pdf "$result"
