@@ -8,6 +8,7 @@
 #include "document/html/html_document.h"
 #include "document/html/html_expansion.h"
 #include "document/odf/odf_part.h"
+#include "document/raw/raw_expansion.h"
 #include "document/rtf/rtf_document.h"
 #include "document/rtf/rtf_expansion.h"
 #include "document/zip/zip_archive.h"
@@ -162,6 +163,29 @@ bool expandHtml(TemplateProbe& probe, const ViewSettings& settings, FormatExpans
   return true;
 }
 
+bool mayBeBinary(std::string_view beginning) {
+  return isBinaryData(bytesOf(beginning), static_cast<uint32_t>(beginning.size()));
+}
+
+Recognition recogniseBinary(TemplateProbe& probe, std::string*) {
+  return isBinaryData(probe.bytes(), probe.size()) ? Recognition::kMine : Recognition::kNotMine;
+}
+
+// Binary data is expanded as raw bytes that keep their place: whatever points into the file
+// (a compound file's sectors, a Word 2.0 file's offsets) still finds what it points to.
+bool expandBinary(TemplateProbe& probe, const ViewSettings& settings, FormatExpansion* result,
+                  std::string*) {
+  if (settings.compress) {
+    result->warnings.push_back("p is ignored for a binary file, which keeps its length");
+  }
+  Expansion expansion =
+      expandBinaryInPlace(probe.bytes(), probe.size(), settings.start, settings.restriction);
+  result->missingCat = expansion.missingCat;
+  // The changes stand in the template's bytes themselves, which are saved as they are.
+  result->changed = false;
+  return true;
+}
+
 // In the order they are asked: the first that claims a template has it.
 constexpr TemplateFormat kTemplateFormats[] = {
     {"a Word document", mayBeZip, recogniseDocx, expandZip},
@@ -173,6 +197,8 @@ constexpr TemplateFormat kTemplateFormats[] = {
     {nullptr, mayBeCompoundFile, refuseEncryptedPackage, nullptr},
     {"an RTF document", mayBeRtf, recogniseRtf, expandRtf},
     {"an HTML page", mayBeMarkup, recogniseHtml, expandHtml},
+    // Raw bytes, but binary: no progress line, as for any raw template.
+    {nullptr, mayBeBinary, recogniseBinary, expandBinary},
 };
 
 }  // namespace

@@ -12,13 +12,14 @@ namespace {
 
 using lynxvale_testing::testDocument;
 
-// What the table makes of `bytes`: the format's name, "raw", or "refused: REASON".
+// What the table makes of `bytes`: the format's name, "binary" for the entry of binary raw
+// bytes, "raw", or "refused: REASON".
 std::string verdict(std::string bytes) {
   TemplateProbe probe(reinterpret_cast<unsigned char*>(bytes.data()),
                       static_cast<uint32_t>(bytes.size()));
   std::string reason;
   const TemplateFormat* format = findFormat(probe, &reason);
-  if (format != nullptr) return format->readAs;
+  if (format != nullptr) return format->readAs != nullptr ? format->readAs : "binary";
   return reason.empty() ? "raw" : "refused: " + reason;
 }
 
@@ -33,7 +34,7 @@ TEST(FormatsTest, EachFormatClaimsItsOwnTemplates) {
       {"old_formats.doc", "a Word 97-2003 document"},
       {"old_formats.rtf", "an RTF document"},
       {"old_formats.html", "an HTML page"},
-      {"old_formats_word95.doc", "raw"},
+      {"old_formats_word95.doc", "binary"},
       {"family.txt", "raw"},
       // Packages as other producers write them.
       {"odd_mimetype_last.odt", "an OpenDocument text"},

@@ -60,6 +60,7 @@ PlaceholderScanner::Step PlaceholderScanner::takeLetter(int letter) {
 
   // A selector: its value comes from the cat that is current now.
   result_.namesCat = true;
+  result_.namesValue = true;
   if (cat_ == nullptr) return Step::kMore;
   switch (letter) {
     case 'A':

@@ -43,6 +43,9 @@ struct Placeholder {
   const char* value = nullptr;
   // A step or selector letter was read: the placeholder needs a cat to start from.
   bool namesCat = false;
+  // A selector letter was read: the placeholder stands for a value, even an empty one. One of
+  // fillers and steps only ("##", "#SD#") names none.
+  bool namesValue = false;
 };
 
 // Reads one placeholder character by character. Construct it at the opening '#', then hand it

@@ -3,6 +3,7 @@
 #include "document/raw/raw_expansion.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "document/core/placeholder_scan.h"
 #include "document/core/replacement.h"
@@ -17,9 +18,10 @@ struct Pass {
 
 // Expands `bytes` in place, from the front, until the input position reaches `end`: a
 // placeholder whose '#' lies before `end` is expanded whole, and it may run past `end`. `size`
-// is the number of bytes the buffer holds; a scan never reads past them.
+// is the number of bytes the buffer holds; a scan never reads past them. With `valuesOnly` a
+// placeholder that names no value is none, and the scan goes on at its closing '#'.
 Pass expandUntil(unsigned char* bytes, uint32_t end, uint32_t size, CatRecord* start, bool compress,
-                 BranchCode restriction, ValueBuffer& values) {
+                 BranchCode restriction, ValueBuffer& values, bool valuesOnly = false) {
   Pass pass;
   uint32_t& in = pass.in;
   uint32_t& out = pass.out;
@@ -36,6 +38,11 @@ Pass expandUntil(unsigned char* bytes, uint32_t end, uint32_t size, CatRecord* s
     if (in == end) break;
 
     Placeholder placeholder = scanPlaceholder(bytes + in, size - in, start, values);
+    if (valuesOnly && placeholder.closed && !placeholder.namesValue) {
+      ++in;
+      if (!compress) out = in;
+      continue;
+    }
     if (placeholder.closed) {
       if (placeholder.namesCat && start == nullptr) {
         pass.missingCat = true;
@@ -70,6 +77,27 @@ Expansion expandInPlace(unsigned char* bytes, uint32_t size, CatRecord* start, b
   ValueBuffer values;
   Pass pass = expandUntil(bytes, size, size, start, compress, restriction, values);
   return {pass.out, pass.missingCat};
+}
+
+Expansion expandBinaryInPlace(unsigned char* bytes, uint32_t size, CatRecord* start,
+                              BranchCode restriction) {
+  ValueBuffer values;
+  Pass pass = expandUntil(bytes, size, size, start, false, restriction, values, true);
+  return {pass.out, pass.missingCat};
+}
+
+bool isBinaryData(const unsigned char* bytes, uint32_t size) {
+  static const std::string_view kSignatures[] = {
+      std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),  // a compound file
+      "\xDB\xA5",                                               // Word 2.0
+      "\xFF\x57\x50\x43",                                       // WordPerfect
+  };
+  std::string_view beginning(reinterpret_cast<const char*>(bytes),
+                             size < kBinaryProbe ? size : kBinaryProbe);
+  for (std::string_view signature : kSignatures) {
+    if (beginning.substr(0, signature.size()) == signature) return true;
+  }
+  return beginning.find('\0') != std::string_view::npos;
 }
 
 Expansion expandStreamed(RawStream& stream, unsigned char* area, uint32_t areaSize,

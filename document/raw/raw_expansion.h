@@ -22,6 +22,20 @@ struct Expansion {
 Expansion expandInPlace(unsigned char* bytes, uint32_t size, CatRecord* start, bool compress,
                         BranchCode restriction);
 
+// Expands a binary template (see isBinaryData) in place. Its length stays, whatever the mode,
+// and only a placeholder that names a value (a selector letter) is replaced: a '#' pair that
+// names none ("##", "#SD#") is binary data, and stays with every byte after it.
+Expansion expandBinaryInPlace(unsigned char* bytes, uint32_t size, CatRecord* start,
+                              BranchCode restriction);
+
+// How much of a template's beginning tells whether it is binary data.
+constexpr uint32_t kBinaryProbe = 4096;
+
+// Whether the template whose first bytes are `bytes` (`size` of them; no more than kBinaryProbe
+// are read) is binary data that raw expansion must keep the length of: a compound file, a Word
+// 2.0 or WordPerfect file, or anything with a zero byte in its first kBinaryProbe bytes.
+bool isBinaryData(const unsigned char* bytes, uint32_t size);
+
 // Where a streamed expansion takes its template from and puts its document.
 class RawStream {
  public:

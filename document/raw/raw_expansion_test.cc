@@ -117,6 +117,63 @@ TEST(ExpandInPlace, KeepsTheLengthOfABinaryTemplate) {
   EXPECT_TRUE(expanded == expected);
 }
 
+TEST(ExpandBinaryInPlace, ReplacesOnlyPlaceholdersThatNameAValue) {
+  static const struct {
+    std::string bytes;
+    const char* restriction;
+    std::string expected;
+  } cases[] = {
+      {std::string("x##y\0[# X #]\0#SD#", 17), "", std::string("x##y\0[# X #]\0#SD#", 17)},
+      {std::string("\0[#N  #]\0", 10), "", std::string("\0[Kit  ]\0", 10)},
+      // The closing '#' of a pair that names no value may open a placeholder.
+      {"a##N#", "", "a#Ki "},
+      {"#5#N #", "", "#5Kit "},
+      {"[#N  #][#SN  #]", "S", "[#N  #][Grand ]"},
+      {"end #SN", "", "end #SN"},
+  };
+  Family family;
+  for (const auto& c : cases) {
+    std::string bytes = c.bytes;
+    Expansion expansion = expandBinaryInPlace(reinterpret_cast<unsigned char*>(bytes.data()),
+                                              static_cast<uint32_t>(bytes.size()), &family.kit,
+                                              parseBranch(c.restriction));
+    EXPECT_EQ(expansion.length, c.bytes.size()) << c.bytes;
+    EXPECT_EQ(bytes, c.expected) << c.bytes;
+  }
+  std::string fillers = "x##y #SD# #N#";
+  EXPECT_TRUE(expandBinaryInPlace(reinterpret_cast<unsigned char*>(fillers.data()),
+                                  static_cast<uint32_t>(fillers.size()), nullptr, 0)
+                  .missingCat);
+  fillers.resize(9);
+  EXPECT_FALSE(expandBinaryInPlace(reinterpret_cast<unsigned char*>(fillers.data()),
+                                   static_cast<uint32_t>(fillers.size()), nullptr, 0)
+                   .missingCat);
+}
+
+TEST(ExpandBinaryInPlace, BinaryDataByItsSignatureOrAZeroByte) {
+  std::string late(kBinaryProbe, 'a');
+  late[kBinaryProbe - 1] = '\0';
+  std::string tooLate = late + std::string(1, '\0');
+  tooLate[kBinaryProbe - 1] = 'a';
+  static const struct {
+    std::string bytes;
+    bool binary;
+  } cases[] = {
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 compound", true},
+      {"\xDB\xA5-", true},
+      {"\xFFWPC", true},
+      {late, true},
+      {tooLate, false},
+      {"plain #SN# text", false},
+      {"\xEF\xBB\xBFUTF-8", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.binary, isBinaryData(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                     static_cast<uint32_t>(c.bytes.size())))
+        << c.bytes.substr(0, 16);
+  }
+}
+
 TEST(ExpandInPlace, WithoutACatNeedsNoneForFillersOnly) {
   static const struct {
     std::string bytes;

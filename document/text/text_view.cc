@@ -53,6 +53,12 @@ ParagraphExpansion expandParagraph(const Paragraph& paragraph, const ViewSetting
     }
     const Placeholder& placeholder = scanner.result();
     uint32_t last = indexOf[placeholder.count];
+    if (placeholder.closed && !placeholder.namesValue) {
+      // "###Heading###", "$#,##0": a placeholder that names no value cannot be what the writer
+      // meant. Its '#' is text, and its closing '#' may open a placeholder of its own.
+      ++index;
+      continue;
+    }
     if (placeholder.closed) {
       if (placeholder.namesCat && settings.start == nullptr) {
         result.missingCat = true;

@@ -75,6 +75,12 @@ TEST(TextView, ScansWhatAReaderSees) {
       {"[#SN #][#DN  #]", true, "D", "[][Cr\xC3\xA8me]"},
       // A placeholder that holds an object is left as it is.
       {"[#N|@^@#]", false, "", "[#N|@^@#]"},
+      // One that names no value is none, in either mode and under a restriction; its closing
+      // '#' may open one.
+      {"###Surname/Company###", false, "", "###Surname/Company###"},
+      {"$#,##0 [##][# #][#SD#][# X #][#|??#]", true, "", "$#,##0 [##][# #][#SD#][# X #][#|??#]"},
+      {"[#SD#][##]", true, "S", "[#SD#][##]"},
+      {"Reg # #R   #, ##N#", false, "", "Reg # None  , #Ki "},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(each.expected, expanded(each.text, &family.kit, each.compress, each.restriction))
@@ -86,6 +92,10 @@ TEST(TextView, ReportsHeldObjectsAndAMissingCat) {
   Paragraph paragraph = paragraphOf("#N|@^@# #A#");
   ParagraphExpansion expansion = expandParagraph(paragraph, {nullptr, false, 0});
   EXPECT_TRUE(expansion.missingCat);
+  // Steps without a value need no cat: they are no placeholder.
+  expansion = expandParagraph(paragraphOf("#SD# ## #|@@#"), {nullptr, true, 0});
+  EXPECT_FALSE(expansion.missingCat);
+  EXPECT_TRUE(expansion.edits.empty());
   Family family;
   expansion = expandParagraph(paragraph, {&family.kit, false, 0});
   ASSERT_EQ(1u, expansion.held.size());
