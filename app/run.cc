@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/version.h"
 #include "document/core/branch.h"
 #include "document/expand.h"
 #include "document/output_name.h"
+#include "document/photo/photo_source.h"
 #include "fileio/load_save.h"
 #include "fileio/module_hook.h"
 #include "fileio/output_file.h"
@@ -24,6 +26,11 @@ bool compressOutput = false;
 bool rawTemplates = false;
 BranchCode branchRestriction = 0;
 std::string outputName = "pedout";
+
+namespace {
+// The photos of the run's documents, each checked once a run.
+std::unique_ptr<PhotoSource> photos;
+}  // namespace
 
 int startModule(ModuleHook hook, int userValue) { return hook(kPhaseStart, userValue); }
 
@@ -219,8 +226,9 @@ bool makeDocument(const char* templatePath, const std::vector<const char*>& data
       return false;
     }
   }
-  return expandTemplate(templatePath, catDatabase.selectedCat,
-                        {compressOutput, branchRestriction, quietMode, rawTemplates, name});
+  return expandTemplate(
+      templatePath, catDatabase.selectedCat,
+      {compressOutput, branchRestriction, quietMode, rawTemplates, name, photos.get()});
 }
 
 }  // namespace
@@ -247,6 +255,7 @@ int runLynxvale(int wordCount, const char* const* words) {
   registerStopModules();
   initDatabase();
   forgetReportedLoops();
+  photos = std::make_unique<PhotoSource>();
   if (wordCount <= 0) {
     printUsage();
     return kExitNormal;

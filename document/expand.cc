@@ -9,6 +9,7 @@
 
 #include "document/formats.h"
 #include "document/output_name.h"
+#include "document/photo/photo_source.h"
 #include "document/raw/raw_expansion.h"
 #include "fileio/working_copy.h"
 #include "myio/fatal_exit.h"
@@ -70,9 +71,14 @@ bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& s
     pf("\nReading it by its text as %s", format->readAs);
   }
   FormatExpansion report;
-  ViewSettings view{cat, settings.compress, settings.restriction};
+  ViewSettings view{cat, settings.compress, settings.restriction, settings.photos};
+  if (settings.photos != nullptr) settings.photos->forgetLateFailure();
   if (!format->expand(probe, view, &report, &error)) refuseTemplate(path, error);
   if (report.missingCat) endForMissingCat(path);
+  // A photo that changed under the expansion left its picture half made.
+  if (settings.photos != nullptr && !settings.photos->lateFailure().empty()) {
+    refuseTemplate(path, "could not be expanded: " + settings.photos->lateFailure());
+  }
   for (const std::string& warning : report.warnings) {
     pf("\n");
     pf("Template %s: %s", path, warning.c_str());

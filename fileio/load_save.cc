@@ -182,6 +182,37 @@ int32_t readInt32(std::FILE* stream) {
   return static_cast<int32_t>(bits);
 }
 
+int readFileWhole(const char* name, uint64_t limit, std::string* bytes) {
+  bytes->clear();
+  std::FILE* stream = std::fopen(name, "rb");
+  if (stream == nullptr) return errno;
+  struct stat status;
+  int error = 0;
+  if (fstat(fileno(stream), &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (static_cast<uint64_t>(status.st_size) > limit) {
+    error = EFBIG;
+  } else {
+    bytes->resize(static_cast<size_t>(status.st_size));
+    size_t got = std::fread(bytes->data(), 1, bytes->size(), stream);
+    if (std::ferror(stream)) {
+      error = errno != 0 ? errno : EIO;
+    } else if (got != bytes->size()) {
+      error = EIO;
+    }
+  }
+  std::fclose(stream);
+  if (error != 0) bytes->clear();
+  return error;
+}
+
+bool fileExists(const char* name) {
+  struct stat status;
+  return stat(name, &status) == 0;
+}
+
 std::time_t fileTime(const char* name) {
   struct stat status;
   if (stat(name, &status) != 0) return 0;

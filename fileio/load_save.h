@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 // A whole file in one block of exactly `size` bytes, no terminator. The caller owns the block
 // (allocated with operator new[]) and may change it in place.
@@ -54,6 +55,15 @@ int getByteChecked(std::FILE* stream);
 // 32-bit integers as four bytes, least significant first.
 void writeInt32(int32_t value, std::FILE* stream);
 int32_t readInt32(std::FILE* stream);
+
+// Reads the named file whole into `bytes`, for a file whose absence or damage does not end the
+// run. Returns 0, or the error number of the failure: EISDIR for a folder, EFBIG for a file
+// of more than `limit` bytes (nothing is read of it then), EIO for one that ended sooner than
+// its size said.
+int readFileWhole(const char* name, uint64_t limit, std::string* bytes);
+
+// Whether the named file or folder exists (its status can be read).
+bool fileExists(const char* name);
 
 // The file's time of last change, or 0 when its status cannot be read.
 std::time_t fileTime(const char* name);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,4 +249,32 @@ TEST(SameFile, ByDeviceAndInodeThroughLinks) {
       {"sub", "fam.txt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+TEST(ReadFileWhole, GivesTheBytesOrTheErrorWithoutEndingTheRun) {
+  TempFolder folder;
+  writeFile("photo", allByteValues());
+  writeFile("unreadable", "x");
+  chmod("unreadable", 0);
+  mkdir("folder", 0777);
+  static const struct {
+    const char* name;
+    uint64_t limit;
+    int error;
+  } cases[] = {
+      {"photo", 256, 0},
+      {"photo", 255, EFBIG},
+      {"missing", 256, ENOENT},
+      {"folder", 256, EISDIR},
+      // Root reads any file whatever its permissions.
+      {"unreadable", 256, geteuid() == 0 ? 0 : EACCES},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "left over";
+    EXPECT_EQ(readFileWhole(c.name, c.limit, &bytes), c.error) << c.name;
+    EXPECT_EQ(bytes, c.error != 0 ? "" : readFile(c.name)) << c.name;
+  }
+  EXPECT_TRUE(fileExists("folder"));
+  EXPECT_TRUE(fileExists("photo"));
+  EXPECT_FALSE(fileExists("missing"));
 }

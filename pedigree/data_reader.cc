@@ -143,8 +143,11 @@ bool isName(const char* value) { return value != nullptr && value[0] != '\0'; }
 // to act on; the statements that act on a cat are then ignored until the next declaration.
 class Reader {
  public:
-  explicit Reader(bool quiet)
-      : quiet_(quiet), current_(catDatabase.UnknownSire), previous_(catDatabase.UnknownSire) {}
+  Reader(const char* path, bool quiet)
+      : path_(path),
+        quiet_(quiet),
+        current_(catDatabase.UnknownSire),
+        previous_(catDatabase.UnknownSire) {}
 
   // Whether carrying out the statement looks a name up.
   static bool looksUpName(const Statement& statement) {
@@ -224,7 +227,10 @@ class Reader {
         cat.setWebsite(value);
         return;
       case kImage:
-        cat.setImage(value);
+        // The file's name is kept once, at its first image: a registry without images keeps
+        // nothing more.
+        if (pathPlace_ == 0) pathPlace_ = keepText(path_, kDataFileNameCapacity);
+        cat.setImage(value, pathPlace_);
         return;
     }
   }
@@ -291,6 +297,8 @@ class Reader {
     cat.setDateOfBirth(previous_->dateOfBirth());
   }
 
+  const char* path_;
+  TextPlace pathPlace_ = 0;
   bool quiet_;
   CatRecord* current_;
   CatRecord* previous_;
@@ -317,7 +325,7 @@ void readPedigreeFile(const char* path, bool quiet) {
   // The record lives only while the file is read, so it needs no storage of its own.
   FileRecord file;
   openForRead(&file, path, 0);
-  Reader reader(quiet);
+  Reader reader(path, quiet);
   LinesAhead ahead;
   // Someone typing the data sees each line carried out before typing the next.
   int mostLines = readsFromTerminal(&file) ? 1 : LinesAhead::kMostLines;

@@ -309,3 +309,40 @@ TEST(ReadPedigreeFile, StatementsAfterManyEmptyOnesKeepTheirCat) {
     }
   }
 }
+
+TEST(ReadPedigreeFile, AnImageKnowsTheDataFileThatNamedIt) {
+  char folder[] = "/tmp/lynxvale-reader-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string first = std::string(folder) + "/first";
+  std::string second = std::string(folder) + "/second";
+  for (const auto& [path, data] :
+       {std::pair{first, "CAT Tom, IMAGE tom.jpg\nCAT Mia, IMAGE\nCAT Kit, IMAGE kit.png"},
+        std::pair{second, "UPDATE Kit, IMAGE photos/kit.png\nCAT Max"}}) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::fputs(data, file);
+    std::fclose(file);
+  }
+  initDatabase();
+  readPedigreeFile(first.c_str(), true);
+  readPedigreeFile(second.c_str(), true);
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+  rmdir(folder);
+  static const struct {
+    const char* cat;
+    const char* image;
+    std::string dataFile;
+  } cases[] = {
+      {"Tom", "tom.jpg", first},
+      {"Mia", "", ""},
+      {"Kit", "photos/kit.png", second},
+      {"Max", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(findCat(c.cat)->image(), c.image) << c.cat;
+    EXPECT_EQ(findCat(c.cat)->imageDataFile(), c.dataFile) << c.cat;
+  }
+  // An image set in code came from no data file.
+  findCat("Max")->setImage("max.gif");
+  EXPECT_STREQ(findCat("Max")->imageDataFile(), "");
+}

@@ -226,6 +226,33 @@ TextPlace keepText(const char* text, size_t capacity) {
   return static_cast<TextPlace>(place);
 }
 
+void CatRecord::setImage(const char* text, TextPlace dataFile) {
+  size_t length = strnlen(text, kImageCapacity - 1);
+  if (length == 0) {
+    image_ = 0;
+    return;
+  }
+  ReservedRun& run = textStore().run;
+  size_t place;
+  try {
+    place = run.allocate(sizeof dataFile + length + 1);
+  } catch (const std::bad_alloc&) {
+    endWithoutStorage();
+  }
+  char* kept = run.start() + place;
+  std::memcpy(kept, &dataFile, sizeof dataFile);
+  std::memcpy(kept + sizeof dataFile, text, length);
+  kept[sizeof dataFile + length] = '\0';
+  image_ = static_cast<TextPlace>(place + sizeof dataFile);
+}
+
+const char* CatRecord::imageDataFile() const {
+  if (image_ == 0) return catTextStart;
+  TextPlace dataFile;
+  std::memcpy(&dataFile, catTextStart + image_ - sizeof dataFile, sizeof dataFile);
+  return catTextStart + dataFile;
+}
+
 void showCat(const CatRecord* cat) {
   pf("\n\nCat %s %s (%s)", cat->prefix(), cat->name(), cat->registration());
   pf("\nBreed %s Colour: %s", cat->breed(), cat->colour());

@@ -34,6 +34,9 @@ extern const char* catTextStart;
 // ends the run as a record that cannot be allocated does.
 TextPlace keepText(const char* text, size_t capacity);
 
+// The capacity of a data file's name kept for the images it names, counting the terminator.
+constexpr size_t kDataFileNameCapacity = 4096;
+
 // One cat, or one of the two sentinels. The links and numbers are plain fields. Each text is
 // read as a terminated text of at most its field's capacity less one characters; a setter
 // keeps a cut copy of what it is given (`keepText`), so a text once read stays valid and
@@ -53,6 +56,9 @@ struct CatRecord {
   const char* registration() const { return catTextStart + registration_; }
   const char* website() const { return catTextStart + website_; }
   const char* image() const { return catTextStart + image_; }
+  // The data file whose IMAGE statement gave the image, by the name it was read by, so that the
+  // picture can be found beside it; empty when the image is empty or came from no data file.
+  const char* imageDataFile() const;
 
   void setDateOfBirth(const char* text) { dateOfBirth_ = keepText(text, kDateOfBirthCapacity); }
   void setBreed(const char* text) { breed_ = keepText(text, kBreedCapacity); }
@@ -63,7 +69,10 @@ struct CatRecord {
   void setPrefix(const char* text) { prefix_ = keepText(text, kPrefixCapacity); }
   void setRegistration(const char* text) { registration_ = keepText(text, kRegistrationCapacity); }
   void setWebsite(const char* text) { website_ = keepText(text, kWebsiteCapacity); }
-  void setImage(const char* text) { image_ = keepText(text, kImageCapacity); }
+  void setImage(const char* text) { setImage(text, 0); }
+  // `dataFile` is the place of the data file's name (`keepText`), or 0 for none. It is kept
+  // just before the image's text, so that the record grows by nothing.
+  void setImage(const char* text, TextPlace dataFile);
   // REQUIRES: the record is not in the database, whose lookups would not follow the change;
   // `renameCat` renames a record of the database.
   void setName(const char* text) { name_ = keepText(text, kNameCapacity); }

@@ -61,6 +61,8 @@ PlaceholderScanner::Step PlaceholderScanner::takeLetter(int letter) {
   // A selector: its value comes from the cat that is current now.
   result_.namesCat = true;
   result_.namesValue = true;
+  result_.selector = static_cast<char>(letter);
+  result_.valueCat = cat_;
   if (cat_ == nullptr) return Step::kMore;
   switch (letter) {
     case 'A':

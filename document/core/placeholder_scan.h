@@ -46,6 +46,10 @@ struct Placeholder {
   // A selector letter was read: the placeholder stands for a value, even an empty one. One of
   // fillers and steps only ("##", "#SD#") names none.
   bool namesValue = false;
+  // The letter of the selector that chose the value (after folding, 'I' for the image), or 0,
+  // and the cat it chose it from (none without a cat to start from).
+  char selector = 0;
+  CatRecord* valueCat = nullptr;
 };
 
 // Reads one placeholder character by character. Construct it at the opening '#', then hand it

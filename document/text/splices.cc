@@ -31,7 +31,9 @@ std::string applySplices(std::string_view original, std::vector<Splice>& splices
     std::stable_sort(splices.begin(), splices.end(), before);
   }
   size_t grown = 0;
-  for (const Splice& splice : splices) grown += splice.bytes.size();
+  for (const Splice& splice : splices) {
+    grown += splice.bytes.size() + (splice.later != nullptr ? splice.later->size() : 0);
+  }
   std::string result;
   result.reserve(original.size() + grown);
   adviseHugePages(result);
@@ -40,6 +42,7 @@ std::string applySplices(std::string_view original, std::vector<Splice>& splices
     if (splice.begin < copied) continue;
     result.append(original.substr(copied, splice.begin - copied));
     result.append(splice.bytes);
+    if (splice.later != nullptr) splice.later->appendTo(&result);
     copied = splice.end;
   }
   result.append(original.substr(copied));

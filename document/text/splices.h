@@ -8,10 +8,23 @@
 #include <string_view>
 #include <vector>
 
+// Bytes that a splice writes only when the result is made, so that a large insertion (a photo)
+// is held in the result alone.
+class LaterBytes {
+ public:
+  virtual ~LaterBytes() = default;
+  // About how many bytes `appendTo` writes, for the result's room.
+  virtual size_t size() const = 0;
+  virtual void appendTo(std::string* out) const = 0;
+};
+
 struct Splice {
   size_t begin;  // the range [begin, end) of the original that `bytes` replace; may be empty
   size_t end;
   std::string bytes;
+  // Written after `bytes` when the result is made; owned by whoever made the splices, and
+  // living until `applySplices` returns.
+  const LaterBytes* later = nullptr;
 };
 
 // The original with the splices applied, in any order given. A splice that begins inside the

@@ -12,6 +12,7 @@
 #include "document/core/branch.h"
 
 struct CatRecord;
+class PhotoSource;
 
 // How a character of the view shows.
 enum class Look : uint8_t {
@@ -54,6 +55,8 @@ struct ViewSettings {
   CatRecord* start = nullptr;  // the cat every placeholder starts from, or none
   bool compress = false;
   BranchCode restriction = 0;
+  // Where a picture marked for a photo finds it; none leaves every picture as it is.
+  PhotoSource* photos = nullptr;
 };
 
 struct ParagraphExpansion {

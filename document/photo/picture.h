@@ -1,0 +1,75 @@
+// Pictures of a template that ask for a photo: the alternative text read as a placeholder, the
+// photo fitted into the picture's frame, and the photo's bytes as a document writes them.
+#ifndef LYNXVALE_DOCUMENT_PHOTO_PICTURE_H_
+#define LYNXVALE_DOCUMENT_PHOTO_PICTURE_H_
+
+#include <string>
+#include <string_view>
+
+#include "document/photo/photo_source.h"
+#include "document/text/splices.h"
+#include "document/text/text_view.h"
+
+// What a picture's alternative text (a title or a description) asks for.
+struct PictureRequest {
+  // The text, blanks around it aside, is one placeholder whose value letter is I (#I#, #SI#,
+  // #DDI#, with fillers): the picture is for a photo. Nothing below holds otherwise.
+  bool marked = false;
+  // The placeholder names a cat's data while no cat is selected; nothing is to be written.
+  bool missingCat = false;
+  // The cat whose photo goes in: none when the placeholder lies outside the restriction.
+  const CatRecord* cat = nullptr;
+  // The text becomes `text` (UTF-8), as a placeholder in the text would: the IMAGE field, or
+  // in compress mode nothing for a placeholder outside the restriction.
+  bool rewrite = false;
+  std::string text;
+};
+
+// Reads an alternative text (UTF-8) by the rules of placeholders, with `settings`.
+PictureRequest readAlternativeText(std::string_view text, const ViewSettings& settings);
+
+// The photo that a request's picture receives, or null when the picture stays as it is (no
+// source of photos, outside the restriction, or a photo that cannot be shown, warned about).
+const Photo* photoFor(const PictureRequest& request, const ViewSettings& settings);
+
+// A photo fitted into a frame: the largest size with the photo's shown aspect within the
+// frame, and the offset from the frame's corner that centres it there. In the frame's units.
+struct PhotoFit {
+  double width;
+  double height;
+  double left;
+  double top;
+};
+
+// REQUIRES: a frame of positive width and height.
+PhotoFit fitPhoto(double frameWidth, double frameHeight, const PhotoFacts& facts);
+
+// How a document writes a photo's bytes into its own text.
+enum class PhotoEncoding : uint8_t {
+  kBase64,  // RFC 4648, on one line
+  kHex,     // two lower-case digits a byte, in lines of 128 digits
+};
+
+// A photo's bytes, encoded, written when the document's bytes are put together
+// (`applySplices`), so that the document does not hold them twice. A photo that can no longer
+// be read writes nothing; its source's `lateFailure` says so.
+class PhotoBytes : public LaterBytes {
+ public:
+  PhotoBytes(PhotoSource& source, const Photo& photo, PhotoEncoding encoding)
+      : source_(source), photo_(photo), encoding_(encoding) {}
+  size_t size() const override;
+  void appendTo(std::string* out) const override;
+
+ private:
+  PhotoSource& source_;
+  const Photo& photo_;
+  PhotoEncoding encoding_;
+};
+
+void appendBase64(std::string_view bytes, std::string* out);
+
+// Appends `text` (UTF-8) as the value of an XML or HTML attribute, in quotes of either kind:
+// '&', '<', '>', '"' and '\'' as references.
+void appendAttributeText(std::string_view text, std::string* out);
+
+#endif  // LYNXVALE_DOCUMENT_PHOTO_PICTURE_H_
