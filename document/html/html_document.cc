@@ -158,7 +158,8 @@ Role roleOf(std::string_view name) {
 
 struct Attribute {
   std::string_view name;
-  std::string_view value;
+  std::string_view value;  // empty at the name's end for an attribute without one
+  bool quoted = false;
 };
 
 // A start or end tag read from its '<' to its '>' (or the end of the page).
@@ -234,7 +235,7 @@ class Tokenizer {
              text_[p] != '=') {
         ++p;
       }
-      Attribute attribute{view(attributeBegin, p), {}};
+      Attribute attribute{view(attributeBegin, p), view(p, p)};
       uint32_t q = p;
       while (q < size_ && isSpace(text_[q])) ++q;
       if (q < size_ && text_[q] == '=') {
@@ -243,6 +244,7 @@ class Tokenizer {
         if (q < size_ && (text_[q] == '"' || text_[q] == '\'')) {
           uint32_t close = find(q + 1, text_[q] == '"' ? "\"" : "'");
           attribute.value = view(q + 1, close);
+          attribute.quoted = true;
           p = close == size_ ? size_ : close + 1;
         } else {
           uint32_t valueBegin = q;
@@ -352,6 +354,10 @@ bool isUtf8Name(std::string_view name) {
   return equalsIgnoringCase(name, "utf-8") || equalsIgnoringCase(name, "utf8");
 }
 
+// Reads the character reference at `at` (an '&'): gives the offset after it with the
+// character and whether a ';' ended it, or `at` when there is none.
+uint32_t readReference(const Tokenizer& page, uint32_t at, char32_t* read, bool* terminated);
+
 class Reader {
  public:
   Reader(std::string_view html, HtmlEncoding encoding,
@@ -438,11 +444,22 @@ void Reader::read() {
 }
 
 bool Reader::reference(uint32_t at) {
-  const unsigned char* text = page_.text_;
-  const uint32_t size = page_.size_;
-  uint32_t p = at + 1;
   char32_t character;
   bool terminated = true;
+  uint32_t p = readReference(page_, at, &character, &terminated);
+  if (p == at) return false;
+  add(character, at, p);
+  paragraph_.back().unterminated = !terminated;
+  at_ = p;
+  return true;
+}
+
+uint32_t readReference(const Tokenizer& page, uint32_t at, char32_t* read, bool* terminated) {
+  const unsigned char* text = page.text_;
+  const uint32_t size = page.size_;
+  uint32_t p = at + 1;
+  char32_t character;
+  *terminated = true;
   if (p < size && text[p] == '#') {
     ++p;
     bool hex = p < size && (text[p] | 0x20) == 'x';
@@ -458,9 +475,9 @@ bool Reader::reference(uint32_t at) {
       if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
       ++p;
     }
-    if (p == digitsBegin) return false;
-    terminated = p < size && text[p] == ';';
-    if (terminated) ++p;
+    if (p == digitsBegin) return at;
+    *terminated = p < size && text[p] == ';';
+    if (*terminated) ++p;
     if (value >= 0x80 && value < 0xA0) {
       character = windows1252().characters[value];
     } else if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
@@ -471,19 +488,17 @@ bool Reader::reference(uint32_t at) {
   } else {
     uint32_t nameBegin = p;
     while (p < size && p - nameBegin < 32 && (isAsciiLetter(text[p]) || isDigit(text[p]))) ++p;
-    if (p >= size || text[p] != ';' || p == nameBegin) return false;
-    std::string_view name = page_.view(nameBegin, p);
+    if (p >= size || text[p] != ';' || p == nameBegin) return at;
+    std::string_view name = page.view(nameBegin, p);
     const Entity* end = kEntities + sizeof kEntities / sizeof kEntities[0];
     const Entity* found = std::lower_bound(
         kEntities, end, name, [](const Entity& e, std::string_view n) { return e.name < n; });
-    if (found == end || found->name != name) return false;
+    if (found == end || found->name != name) return at;
     character = found->character;
     ++p;
   }
-  add(character, at, p);
-  paragraph_.back().unterminated = !terminated;
-  at_ = p;
-  return true;
+  *read = character;
+  return p;
 }
 
 void Reader::markup(uint32_t at) {
@@ -646,4 +661,76 @@ void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last
     if (index == first) appendHtmlText(text, encoding, &splice.bytes);
     splices->push_back(std::move(splice));
   }
+}
+
+const HtmlAttribute* HtmlImage::find(std::string_view lowered) const {
+  for (const HtmlAttribute& attribute : attributes) {
+    if (equalsIgnoringCase(attribute.name, lowered)) return &attribute;
+  }
+  return nullptr;
+}
+
+void readHtmlImages(std::string_view html, const std::function<void(const HtmlImage&)>& image) {
+  Tokenizer page(html);
+  std::vector<Attribute> attributes;
+  HtmlImage found;
+  for (uint32_t at = 0; at < page.size_;) {
+    const void* open = std::memchr(page.text_ + at, '<', page.size_ - at);
+    if (open == nullptr) break;
+    at = static_cast<uint32_t>(static_cast<const unsigned char*>(open) - page.text_);
+    if (!page.markupAt(at)) {
+      ++at;
+      continue;
+    }
+    Tag tag;
+    attributes.clear();
+    uint32_t begin = at;
+    bool isTag = page.readMarkup(at, &tag, &attributes);
+    at = tag.after;
+    if (!isTag || tag.end) continue;
+    Role role = roleOf(tag.name);
+    if ((role == Role::kSkip || role == Role::kSkipObject) && !tag.selfClosing) {
+      at = page.endTagOf(tag.name, at);
+      continue;
+    }
+    if (!equalsIgnoringCase(tag.name, "img")) continue;
+    found.begin = begin;
+    found.end = at;
+    found.selfClosing = tag.selfClosing;
+    found.attributes.clear();
+    for (const Attribute& attribute : attributes) {
+      auto valueBegin = static_cast<uint32_t>(attribute.value.data() - html.data());
+      found.attributes.push_back({attribute.name, valueBegin,
+                                  valueBegin + static_cast<uint32_t>(attribute.value.size()),
+                                  attribute.quoted});
+    }
+    image(found);
+  }
+}
+
+std::string htmlAttributeText(std::string_view value, HtmlEncoding encoding) {
+  Tokenizer text(value);
+  const CodePage* codePage = encoding.codePage != nullptr ? encoding.codePage : &windows1252();
+  std::string result;
+  for (uint32_t at = 0; at < text.size_;) {
+    unsigned char c = text.text_[at];
+    char32_t character = c;
+    uint32_t next = at + 1;
+    if (c == '&') {
+      bool terminated;
+      uint32_t after = readReference(text, at, &character, &terminated);
+      if (after == at) character = '&';
+      next = after == at ? at + 1 : after;
+    } else if (c >= 0x80) {
+      size_t length = encoding.utf8 ? decodeUtf8(text.text_ + at, text.size_ - at, &character) : 0;
+      if (length == 0) {
+        character = codePage->characters[c];
+        length = 1;
+      }
+      next = at + static_cast<uint32_t>(length);
+    }
+    appendUtf8(character, &result);
+    at = next;
+  }
+  return result;
 }

@@ -59,4 +59,31 @@ void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last
 // when the page is, else as a numeric reference.
 void appendHtmlText(std::u32string_view text, HtmlEncoding encoding, std::string* out);
 
+// An attribute of a start tag: its name as written and where its value stands, between its
+// quotes if it has them.
+struct HtmlAttribute {
+  std::string_view name;
+  uint32_t valueBegin;
+  uint32_t valueEnd;
+  bool quoted;
+};
+
+// The start tag of a picture (an img element) that a reader of the page sees.
+struct HtmlImage {
+  uint32_t begin;  // the tag's '<'
+  uint32_t end;    // after its '>'
+  bool selfClosing;
+  std::vector<HtmlAttribute> attributes;
+
+  // The attribute named so (any case), or null.
+  const HtmlAttribute* find(std::string_view lowered) const;
+};
+
+// Hands over every img start tag of the page, in order; those in comments and in the contents
+// of script, style and the like are no pictures.
+void readHtmlImages(std::string_view html, const std::function<void(const HtmlImage&)>& image);
+
+// An attribute's value as written with its character references read, in UTF-8.
+std::string htmlAttributeText(std::string_view value, HtmlEncoding encoding);
+
 #endif  // LYNXVALE_DOCUMENT_HTML_HTML_DOCUMENT_H_

@@ -1,7 +1,12 @@
 // HTML templates: paragraphs from the tokenizer, edits as splices of HTML text.
 #include "document/html/html_expansion.h"
 
+#include <charconv>
+#include <cmath>
+#include <memory>
+
 #include "document/html/html_document.h"
+#include "document/photo/picture.h"
 
 namespace {
 
@@ -14,6 +19,127 @@ std::string elementName(std::string_view tag) {
   }
   return std::string(tag.substr(0, end)) + ">";
 }
+
+// Whether the page may hold a picture: an "<img" in any case.
+bool mayHoldImages(std::string_view html) {
+  for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    if (at + 4 <= html.size() && (html[at + 1] | 0x20) == 'i' && (html[at + 2] | 0x20) == 'm' &&
+        (html[at + 3] | 0x20) == 'g') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A length in CSS pixels as written ("151", "151px"), or -1 for anything else (a percentage).
+double pixelsOf(std::string_view value) {
+  double number = 0;
+  auto read = std::from_chars(value.data(), value.data() + value.size(), number);
+  std::string_view rest(read.ptr, value.data() + value.size() - read.ptr);
+  if (read.ec != std::errc() || number <= 0 || !(rest.empty() || rest == "px")) return -1;
+  return number;
+}
+
+// The pictures of the page whose alternative text asks for a photo: the text rewritten, the
+// photo as the picture's source, its size fitted within the picture's width and height and
+// centred there by its horizontal and vertical spacing.
+class HtmlPictures {
+ public:
+  HtmlPictures(std::string_view html, HtmlEncoding encoding, const ViewSettings& settings,
+               std::vector<Splice>& splices, TextExpansion* result)
+      : html_(html), encoding_(encoding), settings_(settings), splices_(splices), result_(result) {}
+
+  void picture(const HtmlImage& image) {
+    const HtmlAttribute* texts[] = {image.find("alt"), image.find("title")};
+    const Photo* photo = nullptr;
+    bool marked = false;
+    for (const HtmlAttribute* text : texts) {
+      if (text == nullptr) continue;
+      PictureRequest request = readAlternativeText(
+          htmlAttributeText(html_.substr(text->valueBegin, text->valueEnd - text->valueBegin),
+                            encoding_),
+          settings_);
+      if (request.missingCat) result_->missingCat = true;
+      if (!request.marked || request.missingCat) continue;
+      if (request.rewrite) {
+        std::string value;
+        appendAttributeText(request.text, &value);
+        replaceValue(*text, std::move(value));
+      }
+      if (!marked) photo = photoFor(request, settings_);
+      marked = true;
+    }
+    if (photo != nullptr) place(image, *photo);
+  }
+
+  // Who writes each photo's bytes, living as long as the splices.
+  std::vector<std::unique_ptr<PhotoBytes>> bytes;
+
+ private:
+  void replaceValue(const HtmlAttribute& attribute, std::string value) {
+    // A value without quotes gets them: the new one may hold blanks.
+    if (!attribute.quoted) value = '"' + value + '"';
+    splices_.push_back({attribute.valueBegin, attribute.valueEnd, std::move(value)});
+    result_->changed = true;
+  }
+
+  // Sets the attribute, adding it at the tag's end when it has none.
+  void set(const HtmlImage& image, std::string_view name, std::string value,
+           const LaterBytes* later = nullptr) {
+    if (const HtmlAttribute* attribute = image.find(name)) {
+      replaceValue(*attribute, std::move(value));
+      splices_.back().later = later;
+      if (!attribute->quoted && later != nullptr) {
+        // The closing quote goes after the photo's bytes.
+        splices_.back().bytes.pop_back();
+        splices_.push_back({attribute->valueEnd, attribute->valueEnd, "\""});
+      }
+      return;
+    }
+    uint32_t at = image.end - (image.selfClosing ? 2 : 1);
+    if (html_[at] != '>' && html_[at] != '/') at = image.end;
+    splices_.push_back({at, at, " " + std::string(name) + "=\"" + value, later});
+    splices_.push_back({at, at, "\""});
+    result_->changed = true;
+  }
+
+  void place(const HtmlImage& image, const Photo& photo) {
+    bytes.push_back(std::make_unique<PhotoBytes>(*settings_.photos, photo, PhotoEncoding::kBase64));
+    set(image, "src", std::string("data:") + photo.facts.mediaType() + ";base64,",
+        bytes.back().get());
+    const HtmlAttribute* width = image.find("width");
+    const HtmlAttribute* height = image.find("height");
+    if (width == nullptr || height == nullptr) return;
+    double frameWidth = pixelsOf(valueOf(*width));
+    double frameHeight = pixelsOf(valueOf(*height));
+    if (frameWidth <= 0 || frameHeight <= 0) return;
+    PhotoFit fit = fitPhoto(frameWidth, frameHeight, photo.facts);
+    long fittedWidth = std::max(1L, std::lround(fit.width));
+    long fittedHeight = std::max(1L, std::lround(fit.height));
+    replaceValue(*width, std::to_string(fittedWidth));
+    replaceValue(*height, std::to_string(fittedHeight));
+    // Spacing on both sides keeps the room the picture took.
+    spaceBy(image, "hspace", std::lround((frameWidth - fittedWidth) / 2));
+    spaceBy(image, "vspace", std::lround((frameHeight - fittedHeight) / 2));
+  }
+
+  void spaceBy(const HtmlImage& image, std::string_view name, long more) {
+    if (more <= 0) return;
+    const HtmlAttribute* space = image.find(name);
+    long before = space == nullptr ? 0 : std::max(0L, std::lround(pixelsOf(valueOf(*space))));
+    set(image, name, std::to_string(before + more));
+  }
+
+  std::string_view valueOf(const HtmlAttribute& attribute) const {
+    return html_.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
+  }
+
+  std::string_view html_;
+  HtmlEncoding encoding_;
+  const ViewSettings& settings_;
+  std::vector<Splice>& splices_;
+  TextExpansion* result_;
+};
 
 }  // namespace
 
@@ -36,5 +162,11 @@ void expandHtmlDocument(std::string_view html, const ViewSettings& settings, std
           replaceInHtml(paragraph, edit.first, edit.last, edit.text, encoding, &splices);
         });
   });
+  HtmlPictures pictures(html, encoding, settings, splices, result);
+  if (going && mayHoldImages(html)) {
+    readHtmlImages(html, [&](const HtmlImage& image) {
+      if (!result->missingCat) pictures.picture(image);
+    });
+  }
   if (result->changed && !result->missingCat) *document = applySplices(html, splices);
 }

@@ -10,6 +10,8 @@
 
 #include "document/family_fixture.h"
 #include "document/html/html_document.h"
+#include "document/photo/picture.h"
+#include "document/photo/test_photos.h"
 #include "document/test_documents.h"
 #include "document/text/unicode.h"
 
@@ -94,4 +96,54 @@ TEST(HtmlExpansion, WritesValuesInThePagesEncoding) {
       {"<html><p title=\"#N#\">#N\n\t#</p>", "<html><p title=\"#N#\">Zo&#235;  </p>"},
   };
   for (const auto& each : cases) EXPECT_EQ(expanded(each.page, &family.kit, false), each.expected);
+}
+
+TEST(HtmlExpansion, PicturesMarkedForAPhotoReceiveIt) {
+  lynxvale_testing::PhotoFamily family;
+  std::string kit = "data:image/png;base64,";
+  appendBase64(lynxvale_testing::pngPhoto(100, 100), &kit);
+  std::string tom = "data:image/jpeg;base64,";
+  appendBase64(lynxvale_testing::jpegPhoto(200, 100), &tom);
+  static const struct {
+    const char* page;
+    std::string expected;
+  } cases[] = {
+      // Fitted and centred in the picture's room; its other attributes stay.
+      {"<img src=\"cat.png\" name=\"Cat\" alt=\"#I#\" align=\"left\" width=\"200\" height=\"100\">",
+       "<img src=\"" + kit +
+           "\" name=\"Cat\" alt=\"ki \" align=\"left\" width=\"100\" height=\"100\" "
+           "hspace=\"50\">"},
+      {"<IMG SRC=x.gif ALT=Sire TITLE='#SI     #' WIDTH=100 HEIGHT=300 VSPACE=2 />",
+       "<IMG SRC=\"" + tom +
+           "\" ALT=Sire TITLE='photos/t ' WIDTH=\"100\" HEIGHT=\"50\" VSPACE=\"127\" />"},
+      // No sizes to fit: the photo shows as it is.
+      {"<p><img title=\"#i#\"></p>", "<p><img title=\"ki \" src=\"" + kit + "\"></p>"},
+      {"<img alt=\"Honey Bee\" src=\"keep.png\">", "<img alt=\"Honey Bee\" src=\"keep.png\">"},
+      {"<!-- <img alt=\"#I#\"> --><script>'<img alt=\"#I#\">'</script>",
+       "<!-- <img alt=\"#I#\"> --><script>'<img alt=\"#I#\">'</script>"},
+      // Mia has no photo: the picture stays and its text is filled.
+      {"<img alt=\"#DI#\" src=\"dam.png\" width=\"9\" height=\"9\">",
+       "<img alt=\"    \" src=\"dam.png\" width=\"9\" height=\"9\">"},
+  };
+  for (const auto& c : cases) {
+    std::string page = std::string("<!DOCTYPE html>") + c.page;
+    std::string document;
+    TextExpansion result;
+    lynxvale_testing::Screen screen;
+    expandHtmlDocument(page, family.settings(), &document, &result);
+    EXPECT_EQ(result.changed ? document : page, "<!DOCTYPE html>" + c.expected) << c.page;
+  }
+  // Outside the restriction the picture stays, as its placeholder does.
+  std::string page = "<!DOCTYPE html><img alt=\"#SI#\" src=\"s.png\">";
+  std::string document;
+  TextExpansion result;
+  expandHtmlDocument(page, family.settings(false, "D"), &document, &result);
+  EXPECT_FALSE(result.changed);
+  expandHtmlDocument(page, family.settings(true, "D"), &document, &result);
+  EXPECT_EQ(document, "<!DOCTYPE html><img alt=\"\" src=\"s.png\">");
+  // A picture's placeholder needs a cat as any other does.
+  result = TextExpansion();
+  expandHtmlDocument("<!DOCTYPE html><img alt=\"#SI#\">", {nullptr, false, 0, &family.photos},
+                     &document, &result);
+  EXPECT_TRUE(result.missingCat);
 }

@@ -3,8 +3,16 @@
 #ifndef LYNXVALE_DOCUMENT_PHOTO_TEST_PHOTOS_H_
 #define LYNXVALE_DOCUMENT_PHOTO_TEST_PHOTOS_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
+
+#include "document/core/branch.h"
+#include "document/family_fixture.h"
+#include "document/photo/photo_source.h"
+#include "document/text/text_view.h"
+#include "fileio/test_support.h"
 
 namespace lynxvale_testing {
 
@@ -62,6 +70,25 @@ inline std::string jpegPhoto(uint32_t width, uint32_t height, const std::string&
          jpegSegment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) +
          std::string("\0\xFF\xD9", 3);
 }
+
+// The family of the document tests with photos, in a fresh folder that the test runs in: Kit's
+// a PNG of 100 by 100 pixels, Tom's a JPEG of 200 by 100 in a folder, Mia without one.
+struct PhotoFamily : Family {
+  TempFolder folder;
+  PhotoSource photos;
+
+  PhotoFamily() {
+    mkdir("photos", 0777);
+    writeFile("kit.png", pngPhoto(100, 100));
+    writeFile("photos/tom.jpg", jpegPhoto(200, 100));
+    kit.setImage("kit.png");
+    tom.setImage("photos/tom.jpg");
+  }
+
+  ViewSettings settings(bool compress = false, const char* restriction = "") {
+    return {&kit, compress, parseBranch(restriction), &photos};
+  }
+};
 
 }  // namespace lynxvale_testing
 

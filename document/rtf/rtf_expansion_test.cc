@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/family_fixture.h"
+#include "document/photo/test_photos.h"
 #include "document/rtf/rtf_document.h"
 #include "document/test_documents.h"
 #include "document/text/unicode.h"
@@ -87,4 +88,87 @@ TEST(RtfExpansion, LeavesADocumentWithoutPlaceholdersAlone) {
   EXPECT_TRUE(document.empty());
   expandRtfDocument("{\\rtf1 #N#}", {nullptr, false, 0}, &document, &result);
   EXPECT_TRUE(result.missingCat);
+}
+
+namespace {
+
+// A photo's bytes as an RTF picture's data: lines of 128 hexadecimal digits.
+std::string hexLines(const std::string& bytes) {
+  std::string hex;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    if (at % 64 == 0) hex += "\n";
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(bytes[at]));
+    hex += digits;
+  }
+  return hex;
+}
+
+}  // namespace
+
+TEST(RtfExpansion, PicturesMarkedForAPhotoReceiveIt) {
+  lynxvale_testing::PhotoFamily family;
+  lynxvale_testing::writeFile("mia.gif", lynxvale_testing::gifPhoto(4, 4));
+  family.mia.setImage("mia.gif");
+  const std::string tom = hexLines(lynxvale_testing::jpegPhoto(200, 100));
+  const std::string kit = hexLines(lynxvale_testing::pngPhoto(100, 100));
+  // As LibreOffice writes a picture anchored to a paragraph (a shape) and one as a character.
+  const std::string shape =
+      "{\\shp{\\*\\shpinst\\shpleft567\\shptop283\\shpright2835\\shpbottom1984{\\sp{\\sn "
+      "shapeType}{\\sv "
+      "75}}{\\sp{\\sn wzDescription}{\\sv Photo of the sire}}{\\sp{\\sn wzName}{\\sv "
+      "#SI#}}{\\sp{\\sn "
+      "pib}{\\sv "
+      "{\\pict\\picscalex378\\picscaley283\\piccropl0\\picw40\\pich40\\picwgoal600\\pichgoal600"
+      "\\pngblip\n89504e47}}}}{\\shprslt{\\*\\do\\dobxcolumn}}}";
+  const std::string inline_ =
+      "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv #I#}}{\\sp{\\sn "
+      "wzName}{\\sv Kit}}}\\picscalex283\\picscaley378\\picw40\\pich40\\picwgoal600\\pichgoal600"
+      "\\bliptag7{\\*\\blipuid 00ff}\\pngblip 89504e47}}\n{\\nonshppict{\\pict\\wmetafile8 0100}}";
+  static const struct {
+    std::string picture;
+    std::string expected;
+  } cases[] = {
+      // Fitted and centred in the shape's rectangle; the copy for older readers goes.
+      {shape,
+       "{\\shp{\\*\\shpinst\\shpleft567\\shptop567\\shpright2835\\shpbottom1701{\\sp{\\sn "
+       "shapeType}{\\sv 75}}{\\sp{\\sn wzDescription}{\\sv Photo of the sire}}{\\sp{\\sn "
+       "wzName}{\\sv "
+       "pho}}{\\sp{\\sn pib}{\\sv "
+       "{\\pict\\picscalex100\\picscaley100\\picw200\\pich100\\picwgoal2268"
+       "\\pichgoal1134\\jpegblip" +
+           tom + "}}}}}"},
+      // Fitted within its shown size, 600 twips scaled to 1698 by 2268.
+      {inline_,
+       "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv ki}}{\\sp{\\sn "
+       "wzName}{\\sv "
+       "Kit}}}\\picscalex100\\picscaley100\\picw100\\pich100\\picwgoal1698\\pichgoal1698"
+       "\\pngblip" +
+           kit + "}}\n"},
+  };
+  for (const auto& c : cases) {
+    std::string rtf = "{\\rtf1\\ansi " + c.picture + " Kit\\par}";
+    std::string document;
+    TextExpansion result;
+    expandRtfDocument(rtf, family.settings(true), &document, &result);
+    EXPECT_TRUE(result.changed);
+    EXPECT_EQ(document, "{\\rtf1\\ansi " + c.expected + " Kit\\par}");
+  }
+  // Mia's GIF cannot go into RTF, and a picture of plain words stays.
+  std::string gif = shape;
+  gif.replace(gif.find("#SI#"), 4, "#DI#");
+  std::string plain = inline_;
+  plain.replace(plain.find("#I#"), 3, "Kit");
+  for (const std::string& picture : {gif, plain}) {
+    std::string rtf = "{\\rtf1\\ansi " + picture + " Kit\\par}";
+    std::string document;
+    TextExpansion result;
+    expandRtfDocument(rtf, family.settings(true), &document, &result);
+    EXPECT_EQ(result.changed ? document : rtf,
+              picture == gif ? std::string(rtf).replace(rtf.find("#DI#"), 4, "mia") : rtf);
+    EXPECT_EQ(result.warnings,
+              picture == gif ? std::vector<std::string>{"photo mia.gif is a GIF picture, which RTF "
+                                                        "cannot hold; its picture stays"}
+                             : std::vector<std::string>{});
+  }
 }
