@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char* kNameTooLong = "name too long";
 
+bool everyWorkingFileNamed = false;
+
 // The named working file of the output not yet finished, for `discardOutputFile`.
 std::string unsavedPath;
 
@@ -155,7 +157,7 @@ Plan planOutput(const char* name) {
 // A working file without a name in `folder`, or -1 where the file system makes none. It is
 // named through /proc when it is whole, so it is made only where /proc is there.
 int openUnnamed(const std::string& folder) {
-  if (access("/proc/self/fd", X_OK) != 0) return -1;
+  if (everyWorkingFileNamed || access("/proc/self/fd", X_OK) != 0) return -1;
   return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
@@ -336,3 +338,5 @@ bool saveOutputFile(const void* bytes, uint32_t length, const char* name) {
   writeOutputFile(file, bytes, length);
   return finishOutputFile(file);
 }
+
+void nameEveryWorkingFile(bool named) { everyWorkingFileNamed = named; }

@@ -63,4 +63,7 @@ bool saveInPlace(const void* bytes, uint32_t length, const char* name);
 // cannot be written; data that cannot be stored ends the run.
 bool saveOutputFile(const void* bytes, uint32_t length, const char* name);
 
+// For tests: every working file gets a name, as on a file system that makes none without one.
+void nameEveryWorkingFile(bool named);
+
 #endif  // LYNXVALE_FILEIO_OUTPUT_FILE_H_

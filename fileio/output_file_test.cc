@@ -145,7 +145,8 @@ TEST(OutputFile, KilledRunLeavesNoWorkingFile) {
 }
 
 // However the output is written (renamed over its older file, through a link, or in place
-// under a second name), no room for it leaves the older file as it was and says so.
+// under a second name), no room for it leaves the older file as it was and says so, and no
+// working file, with a name or without.
 TEST(OutputFileDeathTest, NoRoomLeavesTheOlderFileAsItWas) {
   TempFolder folder;
   static const struct {
@@ -169,14 +170,17 @@ TEST(OutputFileDeathTest, NoRoomLeavesTheOlderFileAsItWas) {
   ASSERT_EQ(symlink("out.txt", "link.txt"), 0);
   ASSERT_EQ(link("hard.txt", "second.txt"), 0);
   for (const auto& c : cases) {
-    EXPECT_EXIT(
-        {
-          ScreenToStderr screen({'i'});
-          limitFileSize(4096);
-          save(std::string(10000, 'n'), c.name);
-        },
-        testing::ExitedWithCode(1), screenIs(c.screen))
-        << c.name;
+    for (bool named : {false, true}) {
+      EXPECT_EXIT(
+          {
+            ScreenToStderr screen({'i'});
+            nameEveryWorkingFile(named);
+            limitFileSize(4096);
+            save(std::string(10000, 'n'), c.name);
+          },
+          testing::ExitedWithCode(1), screenIs(c.screen))
+          << c.name << (named ? ", named" : "");
+    }
     EXPECT_EQ(readFile("out.txt"), older) << c.name;
     EXPECT_EQ(readFile("hard.txt"), older) << c.name;
     EXPECT_EQ(linkText("link.txt"), "out.txt");

@@ -145,26 +145,42 @@ TEST(WorkingCopy, DocumentThatCannotBeCreatedIsWarnedAbout) {
   EXPECT_EQ(folder.listing(), "t.txt");
 }
 
+// Where the file system makes no working file without a name, the named one goes as well.
 TEST(WorkingCopy, DiscardLeavesNothingBehind) {
   TempFolder folder;
   writeFile("t.txt", "text");
-  WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
-  ASSERT_TRUE(isStreamed(copy));
-  write(copy, "te");
-  discardWorkingCopy();
-  EXPECT_EQ(folder.listing(), "t.txt");
+  for (bool named : {false, true}) {
+    nameEveryWorkingFile(named);
+    WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+    ASSERT_TRUE(isStreamed(copy));
+    write(copy, "te");
+    EXPECT_EQ(folder.listing().find("lynxvale-") != std::string::npos, named);
+    discardWorkingCopy();
+    close(copy.document.descriptor);
+    EXPECT_EQ(folder.listing(), "t.txt") << named;
+    // And one that is saved keeps no second name.
+    copy = openWorkingCopy("t.txt", "out.txt");
+    write(copy, "text");
+    EXPECT_TRUE(saveWorkingCopy(copy, 0, "out.txt"));
+    EXPECT_EQ(folder.listing(), "out.txt t.txt") << named;
+    std::remove("out.txt");
+  }
+  nameEveryWorkingFile(false);
 }
 
 TEST(WorkingCopy, SignalDuringTheExpansionLeavesNothingBehind) {
   TempFolder folder;
   writeFile("t.txt", "text");
-  int signal = lynxvale_testing::signalEndingChild([] {
-    WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
-    if (isStreamed(copy)) write(copy, "te");
-    raise(SIGTERM);
-  });
-  EXPECT_EQ(signal, SIGTERM);
-  EXPECT_EQ(folder.listing(), "t.txt");
+  for (bool named : {false, true}) {
+    int signal = lynxvale_testing::signalEndingChild([named] {
+      nameEveryWorkingFile(named);
+      WorkingCopy copy = openWorkingCopy("t.txt", "out.txt");
+      if (isStreamed(copy)) write(copy, "te");
+      raise(SIGTERM);
+    });
+    EXPECT_EQ(signal, SIGTERM);
+    EXPECT_EQ(folder.listing(), "t.txt") << named;
+  }
 }
 
 // A plain save opens the document for writing, which fails for a file that is not ours to

@@ -45,10 +45,10 @@ CleanupSignalsHeld::CleanupSignalsHeld() {
   sigset_t held;
   sigemptyset(&held);
   for (int signal : kSignals) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &previous_);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
-CleanupSignalsHeld::~CleanupSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+CleanupSignalsHeld::~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void ignoreWriteSignals() {
   std::signal(SIGPIPE, SIG_IGN);
