@@ -1,5 +1,6 @@
 // Fuzzes the name index against a plain walk of the database list: every lookup finds the
-// record and the sex that the walk finds, after any mix of declarations, renames and sexes.
+// record and the sex that the walk finds (also one that must not take a given record), after
+// any mix of declarations, renames and sexes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,8 +12,8 @@
 
 namespace {
 
-void requireSameAsTheWalk(const char* text) {
-  if (!findsAsTheWalk(text)) std::abort();
+void requireSameAsTheWalk(const char* text, const CatRecord* skip) {
+  if (!findsAsTheWalk(text, skip)) std::abort();
 }
 
 class Input {
@@ -68,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       default:
-        requireSameAsTheWalk(input.name().c_str());
+        requireSameAsTheWalk(input.name().c_str(), some);
         break;
     }
   }
-  for (CatRecord* cat : cats) requireSameAsTheWalk(cat->name());
+  for (CatRecord* cat : cats) requireSameAsTheWalk(cat->name(), cat);
   return 0;
 }

@@ -244,7 +244,9 @@ class Reader {
       pf("\n");
       return;
     }
-    current_ = findCat(value);
+    // Only the cat of this very name is declared again: a name that only begins an earlier
+    // cat's name is a cat of its own.
+    current_ = findCatNamed(value);
     // The unknown parents stand in for every missing parent: renaming one, or giving it a sex,
     // would change every cat that lacks that parent. A name that only they begin is a new cat.
     if (current_ == nullptr || current_ == catDatabase.UnknownSire ||
@@ -270,7 +272,8 @@ class Reader {
     if (!isName(value)) return;
     CatRecord& cat = *current_;
     // The parent's record is likely far from the cache; the index gives all that is needed.
-    FoundCat parent = findCatWithSex(value);
+    // A cat is never its own parent, even where its name is the one written.
+    FoundCat parent = findCatWithSex(value, &cat);
     if (parent.cat == nullptr) {
       if (!quiet_) {
         pf("\n");

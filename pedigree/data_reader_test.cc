@@ -143,11 +143,12 @@ TEST(ReadPedigreeFile, StatementsAndMessages) {
       {"CATS Kit\nCAT_Kit\nFROG\nSHOW", false,
        std::string("\n\nCat  Unknown Sire (------)\nBreed  Colour: \nMale") + kSireDam +
            "\nDOB:  "},
-      // Second declarations find abbreviations and rename.
-      {"CAT Freddie\nCAT Fred\nSHOW", false,
-       std::string("\nSecond declaration of cat Fred\n\nCat  Fred (None)\nBreed NA Colour: ") +
+      // A second declaration of the same name, folded, renames the cat as written.
+      {"CAT Fred_Bloggs, MALE\nCAT FRED BLOGGS\nSHOW", false,
+       std::string("\nSecond declaration of cat FRED BLOGGS\n\nCat  FRED BLOGGS (None)\nBreed NA "
+                   "Colour: \nMale") +
            kSireDam + "\nDOB:  Unknown"},
-      {"CAT Freddie\nCAT Fred", true, ""},
+      {"CAT Fred\nCAT fred", true, ""},
       {"CAT Kit\nSIRE Bob\nDAM Ann", false,
        "\nUnrecognised Sire (Bob) for Kit\n\nUnrecognised Dam (Ann) for Kit\n"},
       {"CAT Kit\nSIRE Bob\nDAM Ann", true, ""},
@@ -160,7 +161,8 @@ TEST(ReadPedigreeFile, StatementsAndMessages) {
       {"CAT Kit\nSIRE Unknown\nSHOW", false,
        "\n\nSire (SIRE Unknown) for Kit has wrong sex\n\n\nCat  Kit (None)\nBreed NA Colour: "
        "\nSire: Unknown Dam\nDam:  Unknown Dam\nDOB:  Unknown"},
-      {"CAT Tom\nDAM Tom", false, "\n\nDam (DAM Tom) for Tom has wrong sex\n"},
+      // A cat is never its own parent.
+      {"CAT Tom\nDAM Tom", false, "\nUnrecognised Dam (Tom) for Tom\n"},
       // After an update of an unknown cat, nothing is changed until the next declaration.
       {"CAT Tom\nUPDATE Bob\nMALE, BREED 72, SIRE Tom, SHOW\nUPDATE tom\nSHOW", true,
        std::string(
@@ -187,6 +189,46 @@ TEST(ReadPedigreeFile, StatementsAndMessages) {
   for (const auto& c : cases) {
     EXPECT_EQ(readData(c.data, c.quiet), c.screen) << c.data << (c.quiet ? "\n(quiet)" : "");
   }
+}
+
+// Which cat each name finds: the cat of exactly that name before newer cats whose names only
+// begin with it, a declaration takes over only the cat of its very name, and a parent is never
+// the cat being described.
+TEST(ReadPedigreeFile, NamesFindTheRightCat) {
+  static const struct {
+    const char* data;
+    const char* cat;
+    const char* sire;  // the name of the cat's sire
+    const char* screen;
+  } cases[] = {
+      {"CAT Fred, MALE\nCAT Freddie, MALE\nCAT Kit, SIRE Fred", "Kit", "Fred", ""},
+      {"CAT Freddie, MALE\nCAT Fred, MALE\nCAT Kit, SIRE Fred", "Kit", "Fred", ""},
+      {"CAT Freddie, MALE\nCAT Fred, MALE\nCAT Kit, SIRE freddie", "Kit", "Freddie", ""},
+      // Without a cat of that very name, the newest whose name begins with it.
+      {"CAT Fred, MALE\nCAT Freddie, MALE\nCAT Kit, SIRE Fre", "Kit", "Freddie", ""},
+      // UPDATE takes the exact name too.
+      {"CAT Fred, MALE\nCAT Freddie, MALE\nCAT Bob, MALE\nCAT Kit\nUPDATE Fred, SIRE Bob", "Fred",
+       "Bob", ""},
+      // A declaration beside a longer name is a cat of its own, and so is the longer one.
+      {"CAT Margaret Saw, FEMALE\nCAT Max, MALE\nCAT Margaret, SIRE Max", "Margaret", "Max", ""},
+      {"CAT Fred, MALE\nCAT Max, MALE\nCAT Freddie, SIRE Max", "Freddie", "Max", ""},
+      {"CAT Freddie, MALE\nCAT Max, MALE\nCAT Fred, SIRE Max", "Freddie", "Unknown Sire", ""},
+      // III begins with the text written; the newest other match is II.
+      {"CAT William Darwin II, MALE\nCAT William Darwin III, SIRE William Darwin I",
+       "William Darwin III", "William Darwin II", ""},
+      {"CAT Tom, MALE\nSIRE Tom", "Tom", "Unknown Sire", "\nUnrecognised Sire (Tom) for Tom\n"},
+      {"CAT Tom, MALE\nCAT Tommy, MALE\nUPDATE Tom\nSIRE Tom", "Tom", "Tommy", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readData(c.data), c.screen) << c.data;
+    CatRecord* cat = findCatNamed(c.cat);
+    ASSERT_NE(cat, nullptr) << c.data;
+    EXPECT_STREQ(cat->sire->name(), c.sire) << c.data;
+  }
+  // Both Margarets stay, each found by its own name.
+  readData("CAT Margaret Saw, FEMALE\nCAT Margaret, MALE");
+  EXPECT_EQ(findCat("Margaret")->sex, kCertain);
+  EXPECT_EQ(findCat("Margaret Saw")->sex, 0);
 }
 
 TEST(ReadPedigreeFile, ValuesAreCutToTheirFields) {
@@ -219,8 +261,8 @@ TEST(ReadPedigreeFile, DeclarationNeverTakesOverAnUnknownParent) {
     // Lookups keep their rules: the new cat is the newest of that name.
     EXPECT_EQ(findCat(name), declared) << name;
   }
-  // A real cat whose name begins with the name is still declared a second time.
-  EXPECT_EQ(readData("CAT Unknown Soldier\nCAT Unknown"), "\nSecond declaration of cat Unknown");
+  // A real cat of that very name is declared a second time.
+  EXPECT_EQ(readData("CAT Unknown\nCAT unknown"), "\nSecond declaration of cat unknown");
   EXPECT_EQ(catDatabase.head->next, catDatabase.UnknownDam);
 }
 

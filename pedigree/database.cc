@@ -6,24 +6,11 @@
 #include <new>
 
 #include "myio/chars.h"
-#include "myio/fatal_exit.h"
-#include "myio/keyboard.h"
 #include "myio/output.h"
 #include "pedigree/arena.h"
 #include "pedigree/name_index.h"
 
 CatDatabase catDatabase;
-
-namespace {
-const char kNoText[1] = "";
-}  // namespace
-const char* catTextStart = kNoText;
-
-const char* const kBreedCodes[] = {"27",  "27a", "27b", "27c", "27d", "27e", "27f",
-                                   "27g", "27h", "27i", "27j", "72",  ""};
-const char* const kBreedColours[] = {
-    "Brown", "Blue",        "Chocolate",        "Lilac",  "Red",          "Brown Tortie",
-    "Cream", "Blue Tortie", "Chocolate Tortie", "27i???", "Lilac Tortie", "Black"};
 
 namespace {
 
@@ -42,26 +29,6 @@ struct CatStore {
 };
 CatStore store;
 
-// Texts that records are given without a copy: they are kept at the start of the store of
-// texts when it is made, and stay when the database is started afresh.
-struct FixedTexts {
-  TextPlace unknown = 0;
-  TextPlace notApplicable = 0;
-  TextPlace none = 0;
-  TextPlace dashes = 0;
-  TextPlace colours[sizeof kBreedColours / sizeof *kBreedColours] = {};
-};
-
-// The store of texts, made at its first use: a record names its texts by 32-bit places.
-struct TextStore {
-  ReservedRun run;
-  FixedTexts fixed;
-  size_t fixedEnd = 0;
-};
-TextStore* texts = nullptr;
-
-TextStore& textStore();
-
 // Whether `text`, cut to a name's field, folds to the same as `name`.
 bool sameFoldedName(const char* text, const char* name) {
   for (size_t at = 0;; ++at) {
@@ -75,7 +42,7 @@ bool sameFoldedName(const char* text, const char* name) {
 
 void initDatabase() {
   store.records.clear();
-  textStore().run.cutTo(textStore().fixedEnd);
+  forgetCatTexts();
   store.nextAge = 0;
   store.names.clear();
   catDatabase = CatDatabase{};
@@ -88,7 +55,7 @@ void initDatabase() {
     sentinel->sire = sire;
     sentinel->dam = dam;
     sentinel->merits = 0;
-    sentinel->registration_ = textStore().fixed.dashes;
+    sentinel->registration_ = fixedCatTexts().dashes;
   }
   setCatSex(sire, kCertain);
   setCatSex(dam, 0);
@@ -98,41 +65,13 @@ void initDatabase() {
 
 namespace {
 
-[[noreturn]] void endWithoutStorage() {
-  assertReport("LYNXVALE", 180);
-  // There is no record to go on with, so the run cannot continue.
-  errorExit(kExitFatal);
-}
-
-TextStore& textStore() {
-  if (texts != nullptr) return *texts;
-  // Made once for the whole run, so that a place stays valid across fresh databases; 4 GiB is
-  // as far as a 32-bit place reaches.
-  auto* made = new (std::nothrow) TextStore;
-  if (made == nullptr || !made->run.reserve(size_t{1} << 32)) endWithoutStorage();
-  texts = made;
-  // Place 0: the empty text.
-  texts->run.start()[texts->run.allocate(1)] = '\0';
-  FixedTexts& fixed = texts->fixed;
-  fixed.unknown = keepText("Unknown", 8);
-  fixed.notApplicable = keepText("NA", 3);
-  fixed.none = keepText("None", 5);
-  fixed.dashes = keepText("------", 7);
-  for (size_t code = 0; code < sizeof fixed.colours / sizeof *fixed.colours; ++code) {
-    fixed.colours[code] = keepText(kBreedColours[code], kColourCapacity);
-  }
-  texts->fixedEnd = texts->run.used();
-  catTextStart = texts->run.start();
-  return *texts;
-}
-
 // A record at the head of the list, not yet in the name index.
 CatEntry* allocateEntry() {
   void* place;
   try {
     place = store.records.allocate(sizeof(CatEntry), alignof(CatEntry));
   } catch (const std::bad_alloc&) {
-    endWithoutStorage();
+    endWithoutCatStorage();
   }
   auto* entry = new (place) CatEntry;
   entry->indexEntry.cat = entry;
@@ -147,7 +86,7 @@ void addToIndex(CatEntry* entry) {
   try {
     store.names.insert(&entry->indexEntry);
   } catch (const std::bad_alloc&) {
-    endWithoutStorage();
+    endWithoutCatStorage();
   }
 }
 
@@ -168,7 +107,7 @@ CatRecord* newCatNamed(const char* name) {
   cat->dam = catDatabase.UnknownDam;
   cat->sex = kNotStated;
   cat->merits = 0;
-  const FixedTexts& fixed = textStore().fixed;
+  const FixedCatTexts& fixed = fixedCatTexts();
   cat->dateOfBirth_ = fixed.unknown;
   cat->breed_ = fixed.notApplicable;
   cat->registration_ = fixed.none;
@@ -177,19 +116,37 @@ CatRecord* newCatNamed(const char* name) {
   return cat;
 }
 
-CatRecord* findCat(const char* text) {
-  if (text == nullptr) return nullptr;
-  // Stored names are cut to their field, so the same long name must be cut alike to find them.
-  if (strnlen(text, kNameCapacity) < kNameCapacity) return store.names.findNewest(text);
-  char cut[kNameCapacity];
+namespace {
+
+// `text`, or a copy of it in `cut` cut to the name field: stored names are cut so, and the same
+// long name must be cut alike to find them.
+const char* cutToName(const char* text, char (&cut)[kNameCapacity]) {
+  if (strnlen(text, kNameCapacity) < kNameCapacity) return text;
   std::memcpy(cut, text, kNameCapacity - 1);
   cut[kNameCapacity - 1] = '\0';
-  return store.names.findNewest(cut);
+  return cut;
 }
 
-FoundCat findCatWithSex(const char* text) {
-  CatRecord* cat = findCat(text);
-  return {cat, cat == nullptr ? kNotStated : cat->sex};
+}  // namespace
+
+CatRecord* findCat(const char* text) {
+  if (text == nullptr) return nullptr;
+  char cut[kNameCapacity];
+  return store.names.find(cutToName(text, cut)).cat;
+}
+
+CatRecord* findCatNamed(const char* text) {
+  if (text == nullptr) return nullptr;
+  char cut[kNameCapacity];
+  return store.names.findExact(cutToName(text, cut));
+}
+
+FoundCat findCatWithSex(const char* text, const CatRecord* other) {
+  if (text == nullptr) return {};
+  char cut[kNameCapacity];
+  NameIndex::Found found = store.names.find(cutToName(text, cut), other);
+  if (found.cat == nullptr) return {};
+  return {found.cat, found.cat->sex, found.exact};
 }
 
 void prefetchCats(const char* const* texts, size_t count) { store.names.prefetch(texts, count); }
@@ -206,51 +163,6 @@ void renameCat(CatRecord* cat, const char* name) {
   store.names.erase(&entry->indexEntry);
   cat->setName(name);
   addToIndex(entry);
-}
-
-void CatRecord::setColourOfBreed(int code) { colour_ = textStore().fixed.colours[code]; }
-
-TextPlace keepText(const char* text, size_t capacity) {
-  size_t length = strnlen(text, capacity - 1);
-  if (length == 0) return 0;
-  ReservedRun& run = textStore().run;
-  size_t place;
-  try {
-    place = run.allocate(length + 1);
-  } catch (const std::bad_alloc&) {
-    endWithoutStorage();
-  }
-  char* kept = run.start() + place;
-  std::memcpy(kept, text, length);
-  kept[length] = '\0';
-  return static_cast<TextPlace>(place);
-}
-
-void CatRecord::setImage(const char* text, TextPlace dataFile) {
-  size_t length = strnlen(text, kImageCapacity - 1);
-  if (length == 0) {
-    image_ = 0;
-    return;
-  }
-  ReservedRun& run = textStore().run;
-  size_t place;
-  try {
-    place = run.allocate(sizeof dataFile + length + 1);
-  } catch (const std::bad_alloc&) {
-    endWithoutStorage();
-  }
-  char* kept = run.start() + place;
-  std::memcpy(kept, &dataFile, sizeof dataFile);
-  std::memcpy(kept + sizeof dataFile, text, length);
-  kept[sizeof dataFile + length] = '\0';
-  image_ = static_cast<TextPlace>(place + sizeof dataFile);
-}
-
-const char* CatRecord::imageDataFile() const {
-  if (image_ == 0) return catTextStart;
-  TextPlace dataFile;
-  std::memcpy(&dataFile, catTextStart + image_ - sizeof dataFile, sizeof dataFile);
-  return catTextStart + dataFile;
 }
 
 void showCat(const CatRecord* cat) {

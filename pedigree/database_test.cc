@@ -23,7 +23,7 @@ std::string nameOf(const CatRecord* cat) { return cat == nullptr ? "(none)" : ca
 
 }  // namespace
 
-TEST(FindCat, FoldsAbbreviatesAndPrefersTheNewest) {
+TEST(FindCat, FoldsAbbreviatesAndPrefersTheExactNameThenTheNewest) {
   static const struct {
     const char* declared[3];  // oldest first
     const char* text;
@@ -33,10 +33,15 @@ TEST(FindCat, FoldsAbbreviatesAndPrefersTheNewest) {
       {{}, "Unknown", "Unknown Dam"},
       {{}, "", "Unknown Dam"},
       {{}, "Unknown Dam2", "(none)"},
-      {{"Fred", "Freddie"}, "Fred", "Freddie"},
+      // A cat of exactly the name comes before newer cats whose names only begin with it.
+      {{"Fred", "Freddie"}, "Fred", "Fred"},
+      {{"Fred", "Freddie"}, "fre", "Freddie"},
       {{"Fred", "Freddie"}, "freddie", "Freddie"},
       {{"Fred", "Freddie"}, "Freddie2", "(none)"},
       {{"Freddie", "Fred"}, "Fred", "Fred"},
+      {{"Freddie", "Fred"}, "Fre", "Fred"},
+      {{"Fred Bloggs", "fred_bloggs jr"}, "FRED_BLOGGS", "Fred Bloggs"},
+      {{"Unknown"}, "Unknown", "Unknown"},
       {{"Fred Bloggs"}, "fred_bloggs", "Fred Bloggs"},
       {{"fred_bloggs"}, "FRED BLOGGS", "fred_bloggs"},
       {{"Tom", "Sue"}, "", "Sue"},

@@ -226,16 +226,15 @@ TEST(Inbreeding, UnknownParentsAreNoAncestors) {
 }
 
 TEST(Inbreeding, RecordsNotNamesAreTheCats) {
-  // The second CAT Fred renames Freddie: two unrelated cats are called Fred.
-  readData(
-      "CAT Fred, MALE\nCAT Ann, FEMALE\nCAT Son, MALE, SIRE Fred, DAM Ann\n"
-      "CAT Freddie, MALE\nCAT Fred\nCAT Bea, FEMALE\nCAT Girl, FEMALE, SIRE Fred, DAM Bea\n"
-      "CAT Kit, SIRE Son, DAM Girl\nCAT Half, SIRE Son, DAM Ann\n");
-  ASSERT_STREQ(findCat("Son")->sire->name(), "Fred");
-  ASSERT_STREQ(findCat("Girl")->sire->name(), "Fred");
+  // Two unrelated cats are called Fred.
+  auto cats =
+      family("Fred, Ann, Son Fred Ann, Fred2, Bea, Girl Fred2 Bea, Kit Son Girl, Half Son Ann");
+  renameCat(cats["Fred2"], "Fred");
+  ASSERT_STREQ(cats["Son"]->sire->name(), "Fred");
+  ASSERT_STREQ(cats["Girl"]->sire->name(), "Fred");
   InbreedingCalculator calculator;
-  EXPECT_EQ(text(calculator.coefficient(findCat("Kit"))), "0");
-  EXPECT_EQ(text(calculator.coefficient(findCat("Half"))), "1/4");
+  EXPECT_EQ(text(calculator.coefficient(cats["Kit"])), "0");
+  EXPECT_EQ(text(calculator.coefficient(cats["Half"])), "1/4");
 }
 
 TEST(Inbreeding, GenerationsComeFromTheLinksNotTheDeclarationOrder) {
@@ -318,7 +317,7 @@ TEST(Inbreeding, LoopsAreReportedOnceAndOnlyTheirDescendantsLoseF) {
       "CAT Tom, MALE\nCAT Max, MALE, SIRE Tom\nUPDATE Tom, SIRE Max\nCAT Kit, SIRE Max\n"
       "CAT Solo, MALE\nCAT Sue, FEMALE\nCAT Other, SIRE Solo, DAM Sue\n"
       "CAT Mia, FEMALE\nCAT Leo, MALE, DAM Mia\nUPDATE Mia, SIRE Leo\n"
-      "CAT QZ11, SIRE QZ1\n");
+      "CAT QZ1, MALE\nCAT QZ11, SIRE QZ1\nUPDATE QZ1, SIBLING\n");
   lynxvale_testing::Screen screen;
   {
     InbreedingCalculator calculator;
@@ -336,7 +335,7 @@ TEST(Inbreeding, LoopsAreReportedOnceAndOnlyTheirDescendantsLoseF) {
   EXPECT_EQ(screen.text(),
             "\nPedigree loop: Tom -sire-> Max -sire-> Tom\n"
             "\nPedigree loop: Mia -sire-> Leo -dam-> Mia\n"
-            "\nPedigree loop: QZ11 -sire-> QZ11\n");
+            "\nPedigree loop: QZ1 -sire-> QZ1\n");
   forgetReportedLoops();
   EXPECT_EQ(text(InbreedingCalculator().coefficient(findCat("Kit"))), "none");
   EXPECT_EQ(screen.text().substr(screen.text().rfind("\nPedigree")),

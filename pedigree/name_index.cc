@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <queue>
 
 #include "myio/chars.h"
-#include "pedigree/database.h"
 
 // A node's label is the run of bytes between its parent and it; the first byte tells the
 // children of one parent apart. Nothing outside the tree points at a node, so a node that
@@ -23,7 +23,10 @@ struct NameIndexNode {
   uint8_t labelLength;
   uint8_t childCount;
   uint8_t childCapacity;
-  bool inParent;  // lives in a leaf room of its parent
+  bool inParent : 1;  // lives in a leaf room of its parent
+  // `newest` is the first of `entries`: a lookup of this very name finds it without reading
+  // the entries, which live in the records.
+  bool newestEndsHere : 1;
 
   struct Child {
     NameIndexNode* node;
@@ -147,49 +150,61 @@ void fetchHead(const NameIndexNode* node) {
   __builtin_prefetch(reinterpret_cast<const char*>(node) + kLineSize - 1);
 }
 
+// Where a lookup ended.
+enum class End {
+  kNoMatch,      // a byte of the text matches nothing
+  kInsideLabel,  // the text ends within the node's label: the names below begin with it
+  kAtNodeEnd,    // the text ends where the node does: its entries bear that very name
+};
+
 // One step of a lookup of `text` that has reached `node` with `text[*at]` the byte after the
 // node's first label byte (at the root, the text's first byte). Gives the child to go on with,
-// its first label byte passed, or none when the lookup ends at `node`: with `*endsHere` when the
-// text ends within the node's label or at its end, so the node's newest record is the answer,
-// and without it when a byte matches nothing.
+// its first label byte passed, or none when the lookup ends at `node`, with `*end` saying how.
 inline const NameIndexNode* stepTowards(const NameIndexNode* node, const char* text, size_t* at,
-                                        bool* endsHere) {
+                                        End* end) {
   const unsigned char* label = node->label();
   for (size_t inLabel = 1; inLabel < node->labelLength; ++inLabel, ++*at) {
     unsigned char wanted = fold(text[*at]);
     if (wanted != label[inLabel]) {
       // Labels hold no 0, so the text's end never matches.
-      *endsHere = wanted == 0;
+      *end = wanted == 0 ? End::kInsideLabel : End::kNoMatch;
       return nullptr;
     }
   }
   unsigned char wanted = fold(text[*at]);
-  *endsHere = wanted == 0;
-  if (*endsHere) return nullptr;
+  if (wanted == 0) {
+    *end = End::kAtNodeEnd;
+    return nullptr;
+  }
+  *end = End::kNoMatch;
   const Child* child = childOf(node, wanted);
   if (child == nullptr) return nullptr;
   ++*at;
   return child->node;
 }
 
-void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age) {
+void takeIfNewer(NameIndexNode* node, CatRecord* cat, uint32_t age, bool endsHere) {
   if (cat != nullptr && (node->newest == nullptr || age > node->newestAge)) {
     node->newest = cat;
     node->newestAge = age;
+    node->newestEndsHere = endsHere;
   }
 }
 
-void takeIfNewer(NameIndexNode* node, const NameIndexEntry* entry) {
-  takeIfNewer(node, entry->cat, entry->age);
+// `entry` is a record of `node` or of a node below it, as `endsHere` says.
+void takeIfNewer(NameIndexNode* node, const NameIndexEntry* entry, bool endsHere) {
+  takeIfNewer(node, entry->cat, entry->age, endsHere);
 }
 
+// `from` is a node below `node`.
 void takeIfNewer(NameIndexNode* node, const NameIndexNode* from) {
-  takeIfNewer(node, from->newest, from->newestAge);
+  takeIfNewer(node, from->newest, from->newestAge, false);
 }
 
 void recomputeNewest(NameIndexNode* node) {
   node->newest = nullptr;
-  if (node->entries != nullptr) takeIfNewer(node, node->entries);
+  node->newestEndsHere = false;
+  if (node->entries != nullptr) takeIfNewer(node, node->entries, true);
   Child* children = node->children();
   for (size_t at = 0; at < node->childCount; ++at) takeIfNewer(node, children[at].node);
 }
@@ -233,6 +248,7 @@ NameIndexNode* NameIndex::makeNode(const unsigned char* label, size_t length, si
   if (from != nullptr) {
     node->newest = from->newest;
     node->newestAge = from->newestAge;
+    node->newestEndsHere = from->newestEndsHere;
     node->entries = from->entries;
     node->childCount = from->childCount;
     std::memcpy(node->childKeys(), from->childKeys(), from->childCount);
@@ -275,12 +291,12 @@ void NameIndex::insert(NameIndexEntry* entry) {
 
   NameIndexNode** slot = &root_;
   for (size_t at = 0; at < length;) {
-    takeIfNewer(*slot, entry);
+    takeIfNewer(*slot, entry, false);
     Child* next = childOf(*slot, key[at]);
     if (next == nullptr) {
       makeRoom(slot);
       NameIndexNode* leaf = makeNode(key + at, length - at, 0, nullptr, *slot);
-      takeIfNewer(leaf, entry);
+      takeIfNewer(leaf, entry, true);
       leaf->entries = entry;
       linkChild(*slot, leaf);
       return;
@@ -305,7 +321,7 @@ void NameIndex::insert(NameIndexEntry* entry) {
   }
 
   NameIndexNode* node = *slot;
-  takeIfNewer(node, entry);
+  takeIfNewer(node, entry, true);
   NameIndexEntry** link = &node->entries;
   while (*link != nullptr && (*link)->age > entry->age) link = &(*link)->older;
   entry->older = *link;
@@ -335,16 +351,117 @@ void NameIndex::erase(NameIndexEntry* entry) {
   while (depth > 0 && path[depth - 1]->newest == entry->cat) recomputeNewest(path[--depth]);
 }
 
-CatRecord* NameIndex::findNewest(const char* text) const {
+const NameIndexNode* NameIndex::nodeOf(const char* text, bool* exact) const {
   const NameIndexNode* node = root_;
   if (node == nullptr) return nullptr;
   size_t at = 0;
   for (;;) {
-    bool endsHere;
-    const NameIndexNode* next = stepTowards(node, text, &at, &endsHere);
-    if (next == nullptr) return endsHere ? node->newest : nullptr;
+    End end;
+    const NameIndexNode* next = stepTowards(node, text, &at, &end);
+    if (next == nullptr) {
+      *exact = end == End::kAtNodeEnd;
+      return end == End::kNoMatch ? nullptr : node;
+    }
     node = next;
   }
+}
+
+namespace {
+
+struct Newest {
+  CatRecord* cat = nullptr;
+  uint32_t age = 0;
+};
+
+// The newest record of the subtree of `node` other than `skip`. Only the one child whose
+// newest is `skip` is gone into, so this reads a path of nodes, not the subtree.
+Newest newestOtherThan(const NameIndexNode* node, const CatRecord* skip) {
+  Newest best;
+  for (const NameIndexEntry* entry = node->entries; entry != nullptr; entry = entry->older) {
+    if (entry->cat != skip) {
+      best = {entry->cat, entry->age};
+      break;
+    }
+  }
+  const Child* children = node->children();
+  for (size_t at = 0; at < node->childCount; ++at) {
+    const NameIndexNode* child = children[at].node;
+    Newest candidate = child->newest != skip ? Newest{child->newest, child->newestAge}
+                                             : newestOtherThan(child, skip);
+    if (candidate.cat != nullptr && (best.cat == nullptr || candidate.age > best.age)) {
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+// The newest record of `node`'s own entries other than `skip`, or none.
+CatRecord* newestEntryOtherThan(const NameIndexNode* node, const CatRecord* skip) {
+  if (node->newestEndsHere && node->newest != skip) return node->newest;
+  for (const NameIndexEntry* entry = node->entries; entry != nullptr; entry = entry->older) {
+    if (entry->cat != skip) return entry->cat;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+NameIndex::Found NameIndex::find(const char* text, const CatRecord* skip) const {
+  bool exact = false;
+  const NameIndexNode* node = nodeOf(text, &exact);
+  if (node == nullptr) return {};
+  if (exact) {
+    CatRecord* named = newestEntryOtherThan(node, skip);
+    if (named != nullptr) return {named, true};
+  }
+  if (node->newest != skip) return {node->newest, false};
+  return {newestOtherThan(node, skip).cat, false};
+}
+
+CatRecord* NameIndex::findExact(const char* text) const {
+  bool exact = false;
+  const NameIndexNode* node = nodeOf(text, &exact);
+  return node != nullptr && exact ? newestEntryOtherThan(node, nullptr) : nullptr;
+}
+
+bool NameIndex::collect(const char* text, const CatRecord* skip, size_t most,
+                        std::vector<CatRecord*>* found) const {
+  bool exact = false;
+  const NameIndexNode* node = nodeOf(text, &exact);
+  if (node == nullptr) return false;
+  // Newest first across the subtree: each node and each list of entries comes out at the age
+  // of its newest record, and gives way to what it holds.
+  struct Source {
+    uint32_t age;
+    const NameIndexNode* node;    // a subtree not yet opened, or none
+    const NameIndexEntry* entry;  // the next record of a node's own list, or none
+    bool operator<(const Source& other) const { return age < other.age; }
+  };
+  std::priority_queue<Source> sources;
+  if (node->newest != nullptr) sources.push({node->newestAge, node, nullptr});
+  size_t taken = 0;
+  while (!sources.empty()) {
+    Source source = sources.top();
+    sources.pop();
+    if (source.entry != nullptr) {
+      if (source.entry->cat != skip) {
+        if (taken == most) return true;
+        found->push_back(source.entry->cat);
+        ++taken;
+      }
+      const NameIndexEntry* older = source.entry->older;
+      if (older != nullptr) sources.push({older->age, nullptr, older});
+      continue;
+    }
+    const NameIndexNode* open = source.node;
+    if (open->entries != nullptr) sources.push({open->entries->age, nullptr, open->entries});
+    const Child* children = open->children();
+    for (size_t at = 0; at < open->childCount; ++at) {
+      const NameIndexNode* child = children[at].node;
+      if (child->newest != nullptr) sources.push({child->newestAge, child, nullptr});
+    }
+  }
+  return false;
 }
 
 void NameIndex::prefetch(const char* const* texts, size_t count) const {
@@ -383,9 +500,13 @@ void NameIndex::prefetch(const char* const* texts, size_t count) const {
         if (node->labelLength > 1) walk.at += node->labelLength - 1;
         walk.child = walk.at < walk.length ? childOf(node, fold(walk.text[walk.at])) : nullptr;
         if (walk.child == nullptr) {
-          // The lookup will read the sex of the record it finds.
+          // The lookup will read the sex of the record it finds, and the entries of a name
+          // older than a longer one.
           if (walk.at >= walk.length && node->newest != nullptr) {
             __builtin_prefetch(&node->newest->sex);
+            if (!node->newestEndsHere && node->entries != nullptr) {
+              __builtin_prefetch(node->entries);
+            }
           }
           walk = walks[--active];
           continue;

@@ -1,5 +1,5 @@
-// The index of cat names: finds the newest record whose name begins with a text, compared
-// after `foldNameChar`, without walking the database list.
+// The index of cat names: finds the record of a name, or the newest whose name begins with a
+// text, compared after `foldNameChar`, without walking the database list.
 #ifndef LYNXVALE_PEDIGREE_NAME_INDEX_H_
 #define LYNXVALE_PEDIGREE_NAME_INDEX_H_
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pedigree/arena.h"
-#include "pedigree/database.h"
+#include "pedigree/cat_record.h"
 
 struct NameIndexNode;
 
@@ -37,9 +37,24 @@ class NameIndex {
   // since.
   void erase(NameIndexEntry* entry);
 
-  // The newest record whose folded name begins with the folded `text`, or none. Reads no
-  // record.
-  CatRecord* findNewest(const char* text) const;
+  struct Found {
+    CatRecord* cat = nullptr;
+    bool exact = false;  // the folded name of `cat` is the folded text, not longer
+  };
+
+  // The newest record whose folded name is the folded `text`; when there is none, the newest
+  // whose folded name begins with it; none when no name does. `skip` is never taken: the
+  // newest other record is. Reads no record, but for an exact name older than a longer one
+  // and for a `skip` with the text's name.
+  Found find(const char* text, const CatRecord* skip = nullptr) const;
+
+  // The newest record whose folded name is the folded `text`, or none.
+  CatRecord* findExact(const char* text) const;
+
+  // Up to `most` records whose folded name begins with the folded `text`, newest first, never
+  // `skip`, appended to `found`; true when there were more.
+  bool collect(const char* text, const CatRecord* skip, size_t most,
+               std::vector<CatRecord*>* found) const;
 
   // Asks for the memory that lookups of the `count` texts will read, and the first fields of
   // the records they will find, for all of them at once, so that their waits overlap; changes
@@ -61,6 +76,9 @@ class NameIndex {
   void releaseNode(NameIndexNode* node);
   // Makes room for one more child of the node at `*slot`, which moves when it has none left.
   void makeRoom(NameIndexNode** slot);
+  // The node at which a lookup of `text` ends, or none when no name begins with it;
+  // `*exact` tells whether the text ends at the node's end rather than inside its label.
+  const NameIndexNode* nodeOf(const char* text, bool* exact) const;
   // Fills `path` with the nodes from the root to the entry's node; gives their number.
   size_t pathTo(const NameIndexEntry* entry, NameIndexNode** path) const;
 

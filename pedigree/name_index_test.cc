@@ -60,26 +60,32 @@ TEST(NameIndex, AgreesWithAWalkOfTheList) {
       }
       default: {
         std::string text = randomName(random);
-        ASSERT_TRUE(findsAsTheWalk(text.c_str())) << "text '" << text << "'";
+        const CatRecord* skip = cats.empty() ? nullptr : cats[random() % cats.size()];
+        ASSERT_TRUE(findsAsTheWalk(text.c_str(), skip))
+            << "text '" << text << "', skipping '" << (skip ? skip->name() : "") << "'";
       }
     }
   }
   for (const char* text : {"", "a", "A_", "b b", "ccccc"}) {
     EXPECT_TRUE(findsAsTheWalk(text)) << "text '" << text << "'";
   }
+  // Each cat's own name, skipping the cat: the lookup of a parent named like its kitten.
+  for (const CatRecord* cat : cats) {
+    EXPECT_TRUE(findsAsTheWalk(cat->name(), cat)) << "text '" << cat->name() << "'";
+  }
 }
 
 TEST(NameIndex, ClearForgetsEverything) {
   initDatabase();
   NameIndex index;
-  EXPECT_EQ(index.findNewest(""), nullptr);
+  EXPECT_EQ(index.find("").cat, nullptr);
   NameIndexEntry sire{catDatabase.UnknownSire, nullptr, 1};
   NameIndexEntry dam{catDatabase.UnknownDam, nullptr, 0};
   index.insert(&sire);
   index.insert(&dam);
-  EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownSire);
+  EXPECT_EQ(index.find("unknown").cat, catDatabase.UnknownSire);
   index.erase(&sire);
-  EXPECT_EQ(index.findNewest("unknown"), catDatabase.UnknownDam);
+  EXPECT_EQ(index.find("unknown").cat, catDatabase.UnknownDam);
   index.clear();
-  EXPECT_EQ(index.findNewest(""), nullptr);
+  EXPECT_EQ(index.find("").cat, nullptr);
 }
