@@ -5,35 +5,46 @@
 # old_formats.fodt as a Word 97-2003 document (.doc), an RTF document and an HTML page, and the
 # .doc again with 8-bit pieces as Word writes them, with a chain of sectors that loops and with
 # the FIB of Word 95; certificate.fodt, laid out as examples/pedigree.html is, as
-# examples/pedigree.docx, .odt and .doc. Then the documents as other producers write them
-# (make_odd_packages.py), traps.fodt saved as a Word document with a password to open
-# (odd_encrypted.docx) and a spreadsheet (odd_sheet.ods). Run it from anywhere; it needs soffice
-# (Debian packages libreoffice-writer-nogui, libreoffice-calc-nogui), python3 and the system's
-# Python with LibreOffice's bridge (python3-uno).
+# examples/pedigree.docx, .odt and .doc. For spreadsheets, saved by LibreOffice Calc:
+# sheet_traps.fods as an Excel workbook (.xlsx), an OpenDocument spreadsheet (.ods) and a flat
+# one (.fods), and certificate.fods, the five-generation grid, as examples/pedigree.ods and
+# .xlsx; make_rich_xlsx.py writes sheet_rich.xlsx, with what Excel and other programs write
+# that Calc does not. Then the documents as other producers write them (make_odd_packages.py),
+# traps.fodt saved as a Word document with a password to open (odd_encrypted.docx) and a
+# spreadsheet (odd_sheet.ods). Run it from anywhere; it needs soffice (Debian packages
+# libreoffice-writer-nogui, libreoffice-calc-nogui), python3 and the system's Python with
+# LibreOffice's bridge (python3-uno).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 profile=$(mktemp -d)
 scratch=$(mktemp -d)
 trap 'rm -rf "$profile" "$scratch"' EXIT
 
-# save SOURCE FORMAT TARGET
+# save SOURCE FORMAT TARGET: SOURCE is a file of sources/.
 save() {
   soffice -env:UserInstallation="file://$profile" --headless --convert-to "$2" \
-    --outdir "$scratch" "$here/sources/$1.fodt" >/dev/null 2>&1
-  mv "$scratch/$1.$2" "$3"
+    --outdir "$scratch" "$here/sources/$1" >/dev/null 2>&1
+  mv "$scratch/${1%.*}.$2" "$3"
 }
 for format in docx odt fodt; do
-  save traps "$format" "$here/traps.$format"
+  save traps.fodt "$format" "$here/traps.$format"
 done
 for format in doc rtf html; do
-  save old_formats "$format" "$here/old_formats.$format"
+  save old_formats.fodt "$format" "$here/old_formats.$format"
+done
+for format in xlsx ods fods; do
+  save sheet_traps.fods "$format" "$here/sheet_traps.$format"
 done
 export PYTHONDONTWRITEBYTECODE=1
 python3 "$here/make_8bit_doc.py" "$here/old_formats.doc" "$here/old_formats_8bit.doc"
 python3 "$here/damage_doc.py" "$here/old_formats.doc" "$here/old_formats_looping.doc" loop
 python3 "$here/damage_doc.py" "$here/old_formats.doc" "$here/old_formats_word95.doc" word95
+python3 "$here/make_rich_xlsx.py" "$here/sheet_rich.xlsx"
 for format in docx odt doc; do
-  save certificate "$format" "$here/../../examples/pedigree.$format"
+  save certificate.fodt "$format" "$here/../../examples/pedigree.$format"
+done
+for format in ods xlsx; do
+  save certificate.fods "$format" "$here/../../examples/pedigree.$format"
 done
 python3 "$here/make_odd_packages.py"
 /usr/bin/python3 "$here/save_with_password.py" "$here/sources/traps.fodt" "$here/odd_encrypted.docx" \
