@@ -47,6 +47,14 @@ Recognition recogniseOdt(TemplateProbe& probe, std::string*) {
   return recogniseZip(probe, OfficeZipKind::kOdt);
 }
 
+Recognition recogniseXlsx(TemplateProbe& probe, std::string*) {
+  return recogniseZip(probe, OfficeZipKind::kXlsx);
+}
+
+Recognition recogniseOds(TemplateProbe& probe, std::string*) {
+  return recogniseZip(probe, OfficeZipKind::kOds);
+}
+
 // A zip archive that no format before claims: raw expansion could only break its compressed
 // bytes, or an archive already damaged further.
 Recognition refuseOtherZip(TemplateProbe& probe, std::string* reason) {
@@ -54,8 +62,8 @@ Recognition refuseOtherZip(TemplateProbe& probe, std::string* reason) {
   OfficeZip* zip = probe.zip(&error);
   if (zip != nullptr) {
     *reason =
-        "is a zip archive that is no Word or OpenDocument text; put b before i to expand "
-        "its bytes anyway";
+        "is a zip archive that is no Word document, Excel workbook or OpenDocument text or "
+        "spreadsheet; put b before i to expand its bytes anyway";
   } else if (!error.empty()) {
     *reason = "begins like a zip archive but cannot be read as one (" + error +
               "); to expand it as raw bytes, put b before i";
@@ -190,6 +198,8 @@ bool expandBinary(TemplateProbe& probe, const ViewSettings& settings, FormatExpa
 constexpr TemplateFormat kTemplateFormats[] = {
     {"a Word document", mayBeZip, recogniseDocx, expandZip},
     {"an OpenDocument text", mayBeZip, recogniseOdt, expandZip},
+    {"an Excel workbook", mayBeZip, recogniseXlsx, expandZip},
+    {"an OpenDocument spreadsheet", mayBeZip, recogniseOds, expandZip},
     // Every zip archive that the formats above do not claim.
     {nullptr, mayBeZip, refuseOtherZip, nullptr},
     {"a flat OpenDocument text", mayBeMarkup, recogniseFlatOdf, expandFlatOdf},

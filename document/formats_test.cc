@@ -41,6 +41,13 @@ TEST(FormatsTest, EachFormatClaimsItsOwnTemplates) {
       {"odd_manifest_only.odt", "an OpenDocument text"},
       {"odd_default_main.docx", "a Word document"},
       {"odd_local_extra.docx", "a Word document"},
+      // Spreadsheets: made by Calc, and as other programs write them.
+      {"sheet_traps.xlsx", "an Excel workbook"},
+      {"sheet_traps.ods", "an OpenDocument spreadsheet"},
+      {"sheet_traps.fods", "a flat OpenDocument text"},
+      {"sheet_rich.xlsx", "an Excel workbook"},
+      {"odd_default_main.xlsx", "an Excel workbook"},
+      {"odd_sheet.ods", "an OpenDocument spreadsheet"},
   };
   for (const auto& c : cases) {
     std::string bytes = testDocument(c.file);
@@ -70,11 +77,8 @@ TEST(FormatsTest, ArchivesAndPackagesThatHoldNoTextAreRefused) {
     const char* reason;
   } cases[] = {
       {"odd_book.epub",
-       "is a zip archive that is no Word or OpenDocument text; put b before i to expand its bytes "
-       "anyway"},
-      {"odd_sheet.ods",
-       "is a zip archive that is no Word or OpenDocument text; put b before i to expand its bytes "
-       "anyway"},
+       "is a zip archive that is no Word document, Excel workbook or OpenDocument text or "
+       "spreadsheet; put b before i to expand its bytes anyway"},
       {"odd_encrypted.docx", "is encrypted; save it without a password to use it as a template"},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,4 @@
-// Recognition of .docx and .odt archives and the expansion of their text parts.
+// Recognition of .docx, .xlsx, .odt and .ods archives and the expansion of their text parts.
 #include "document/zip/office_zip.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 
 #include "document/docx/docx_part.h"
 #include "document/odf/odf_part.h"
+#include "document/xlsx/xlsx_part.h"
 #include "document/xml/xml_reader.h"
 #include "document/zip/package.h"
 
@@ -40,23 +41,55 @@ bool holdsText(std::string_view type) {
          endsWith(folded, "wordprocessingml.endnotes+xml");
 }
 
+bool isMainWorkbook(std::string_view type) {
+  std::string folded = lowered(type);
+  return endsWith(folded, "spreadsheetml.sheet.main+xml") ||
+         endsWith(folded, "spreadsheetml.template.main+xml") ||
+         endsWith(folded, "ms-excel.sheet.macroenabled.main+xml") ||
+         endsWith(folded, "ms-excel.template.macroenabled.main+xml");
+}
+
+// The shared strings, and the sheets with their inline strings, headers and footers.
+bool holdsCells(std::string_view type) {
+  std::string folded = lowered(type);
+  return endsWith(folded, "spreadsheetml.sharedstrings+xml") ||
+         endsWith(folded, "spreadsheetml.worksheet+xml") ||
+         endsWith(folded, "spreadsheetml.chartsheet+xml") ||
+         endsWith(folded, "spreadsheetml.dialogsheet+xml") ||
+         endsWith(folded, "ms-excel.macrosheet+xml");
+}
+
 constexpr std::string_view kOdtTypes[] = {"application/vnd.oasis.opendocument.text",
                                           "application/vnd.oasis.opendocument.text-template"};
+constexpr std::string_view kOdsTypes[] = {
+    "application/vnd.oasis.opendocument.spreadsheet",
+    "application/vnd.oasis.opendocument.spreadsheet-template"};
+
+bool isOneOf(std::string_view type, const std::string_view (&types)[2]) {
+  return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
 
 }  // namespace
 
 bool OfficeZip::open(std::string_view bytes, std::string* error) {
   if (!archive_.open(bytes, error)) return false;
   std::string mediaType = odfMediaType(archive_);
-  if (std::find(std::begin(kOdtTypes), std::end(kOdtTypes), mediaType) != std::end(kOdtTypes)) {
-    kind_ = OfficeZipKind::kOdt;
+  if (isOneOf(mediaType, kOdtTypes) || isOneOf(mediaType, kOdsTypes)) {
+    kind_ = isOneOf(mediaType, kOdtTypes) ? OfficeZipKind::kOdt : OfficeZipKind::kOds;
+    expandPart_ = expandOdfPart;
     findOdfParts();
     return true;
   }
   OpcPackage package;
-  if (package.open(archive_) && isMainDocument(package.mainPart().contentType)) {
+  if (!package.open(archive_)) return true;
+  if (isMainDocument(package.mainPart().contentType)) {
     kind_ = OfficeZipKind::kDocx;
-    findDocxParts(package);
+    expandPart_ = expandDocxPart;
+    findOpcParts(package, holdsText, true);
+  } else if (isMainWorkbook(package.mainPart().contentType)) {
+    kind_ = OfficeZipKind::kXlsx;
+    expandPart_ = expandXlsxPart;
+    findOpcParts(package, holdsCells, false);
   }
   return true;
 }
@@ -81,8 +114,9 @@ void OfficeZip::findOdfParts() {
   }
 }
 
-void OfficeZip::findDocxParts(const OpcPackage& package) {
-  textParts_.push_back(package.mainPart().member);
+void OfficeZip::findOpcParts(const OpcPackage& package, bool (*holdsText)(std::string_view),
+                             bool mainHoldsText) {
+  if (mainHoldsText) textParts_.push_back(package.mainPart().member);
   for (const OpcPart& part : package.relatedParts(package.mainPart().name)) {
     if (holdsText(part.contentType)) textParts_.push_back(part.member);
   }
@@ -109,9 +143,7 @@ bool OfficeZip::expand(const ViewSettings& settings, std::string* document, Docu
       return false;
     }
     PartExpansion expansion;
-    bool read = kind_ == OfficeZipKind::kDocx ? expandDocxPart(part, settings, &expansion, &why)
-                                              : expandOdfPart(part, settings, &expansion, &why);
-    if (!read) {
+    if (!expandPart_(part, settings, &expansion, &why)) {
       *error = "has a part " + name + " that " + why;
       return false;
     }

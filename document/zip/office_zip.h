@@ -1,6 +1,7 @@
-// Word-processor documents that are zip archives: a .docx (WordprocessingML) or an .odt
-// (OpenDocument text). Recognised by what their packages declare, expanded part by part through the
-// text view, and written as the same archive with only the changed parts replaced.
+// Documents that are zip archives: a .docx (WordprocessingML), an .xlsx (SpreadsheetML), an .odt
+// or an .ods (OpenDocument text or spreadsheet). Recognised by what their packages declare,
+// expanded part by part through the text view, and written as the same archive with only the
+// changed parts replaced.
 #ifndef LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_
 #define LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_
 
@@ -13,8 +14,9 @@
 #include "document/zip/zip_archive.h"
 
 class OpcPackage;
+struct PartExpansion;
 
-enum class OfficeZipKind { kOther, kDocx, kOdt };
+enum class OfficeZipKind { kOther, kDocx, kOdt, kXlsx, kOds };
 
 // What an expansion of a document found, for the messages of the run: what every document
 // reports, and for an archive whether a signature was broken.
@@ -38,10 +40,16 @@ class OfficeZip {
 
  private:
   void findOdfParts();
-  void findDocxParts(const OpcPackage& package);
+  // The parts that the main part's relationships reach and whose content type holds text (the
+  // main part too, when `mainHoldsText`), in the archive's order.
+  void findOpcParts(const OpcPackage& package, bool (*holdsText)(std::string_view),
+                    bool mainHoldsText);
 
   ZipArchive archive_;
   OfficeZipKind kind_ = OfficeZipKind::kOther;
+  // The reader of the kind's XML parts.
+  bool (*expandPart_)(std::string_view, const ViewSettings&, PartExpansion*,
+                      std::string*) = nullptr;
   std::vector<uint64_t> textParts_;  // in the archive's order
   bool signed_ = false;
   bool encrypted_ = false;

@@ -10,6 +10,10 @@ odd_local_extra.docx    traps.docx with a padding extra field (id 0xA220, 28 byt
                         local header and not in the central directory, as .NET's packaging
                         writes it
 odd_book.epub           an e-book: a zip archive of XHTML that is no word-processor document
+odd_default_main.xlsx   sheet_traps.xlsx whose workbook has no Override: the Default for .xml
+                        declares it
+odd_encrypted.ods       sheet_traps.ods whose manifest says that its content is encrypted, as a
+                        spreadsheet saved with a password says it
 """
 import os
 import re
@@ -48,19 +52,18 @@ def manifest_only():
           [entry for entry in members('traps.odt') if entry[0].filename != 'mimetype'])
 
 
-def default_main():
+def default_main(source, main, main_type, target):
     entries = []
-    for info, data in members('traps.docx'):
+    for info, data in members(source):
         if info.filename == '[Content_Types].xml':
             text = data.decode()
-            text = re.sub(r'<Override PartName="/word/document.xml" ContentType="[^"]*"/>', '',
-                          text)
+            text = re.sub(r'<Override PartName="/%s" ContentType="[^"]*"/>' % main, '', text)
             text = re.sub(r'<Default Extension="xml" ContentType="[^"]*"/>',
                           '<Default Extension="xml" ContentType="application/vnd.openxmlformats-'
-                          'officedocument.wordprocessingml.document.main+xml"/>', text)
+                          'officedocument.%s"/>' % main_type, text)
             data = text.encode()
         entries.append((info, data))
-    write('odd_default_main.docx', entries)
+    write(target, entries)
 
 
 def local_extra():
@@ -94,6 +97,19 @@ def local_extra():
     open(os.path.join(HERE, 'odd_local_extra.docx'), 'wb').write(out)
 
 
+def encrypted_sheet():
+    entries = []
+    for info, data in members('sheet_traps.ods'):
+        if info.filename == 'META-INF/manifest.xml':
+            text = data.decode()
+            text = re.sub(r'(<manifest:file-entry manifest:full-path="content.xml"[^>]*)/>',
+                          r'\1><manifest:encryption-data manifest:checksum-type="SHA1/1K" '
+                          r'manifest:checksum="x"/></manifest:file-entry>', text)
+            data = text.encode()
+        entries.append((info, data))
+    write('odd_encrypted.ods', entries)
+
+
 def book():
     date = (2024, 5, 1, 12, 0, 0)
     stored = zipfile.ZipInfo('mimetype', date)
@@ -118,6 +134,10 @@ def book():
 if __name__ == '__main__':
     mimetype_last()
     manifest_only()
-    default_main()
+    default_main('traps.docx', 'word/document.xml', 'wordprocessingml.document.main+xml',
+                 'odd_default_main.docx')
+    default_main('sheet_traps.xlsx', 'xl/workbook.xml', 'spreadsheetml.sheet.main+xml',
+                 'odd_default_main.xlsx')
     local_extra()
     book()
+    encrypted_sheet()

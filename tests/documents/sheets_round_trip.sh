@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # What a reader sees in expanded spreadsheets: expands the spreadsheet fixtures (sheet_traps as
 # .fods, .ods and .xlsx, saved by LibreOffice Calc, and sheet_rich.xlsx) in each mode and a
-# restriction, has Calc turn each result into CSV, a file a sheet, as shown, and into PDF (the
-# first sheet with its header and footer, read back with pdftotext), and compares the lines with
-# the expected ones in expected/. Every fixture is also expanded again from its result: with no
+# restriction, has Calc turn each result into CSV, a file a sheet, cells as shown, and into PDF
+# (with the headers and footers, read back with pdftotext), and compares the lines with the
+# expected ones in expected/. Every fixture is also expanded again from its result: with no
 # placeholder left it must come out unchanged, in both modes. Exit code 77 (skipped) when
 # soffice, LibreOffice Calc or pdftotext is missing.
 set -u
-lynxvale=$1
+lynxvale=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in soffice pdftotext; do
   if ! command -v "$tool" >/dev/null; then
@@ -70,7 +70,8 @@ for mode in keep pack sire; do
     done
   done
 done
-csv "${results[@]}"
+# soffice given no file would wait as a server.
+[ "${#results[@]}" -gt 0 ] && csv "${results[@]}"
 
 for result in "${results[@]}"; do
   name=$(basename "${result%.*}")
@@ -92,15 +93,15 @@ for result in "${results[@]}"; do
     echo "FAIL: $name: LibreOffice Calc could not open it"
     failed=1
   fi
-  [ "$mode" = keep ] || continue
-  # PDF text keeps the words and their order; its spacing follows the fonts, so blanks are
-  # squeezed.
+  [ "$mode" = sire ] && continue
+  # The PDF shows the headers and footers. Where a cell's text lands among them follows the
+  # fonts of the format, so the lines are compared sorted, their blanks squeezed.
   soffice -env:UserInstallation="$profile" --headless --convert-to pdf --outdir "$scratch/out" \
     "$result" >/dev/null 2>&1
   pdftotext "$scratch/out/$name.pdf" "$scratch/out/$name.pdf.txt"
-  if ! diff -u "$here/expected/$kind-keep.pdf.txt" \
-    <(lines "$scratch/out/$name.pdf.txt" | tr -d '\f' | tr -s ' ' | sed 's/ $//' | grep -v '^$') \
-    >"$scratch/diff"; then
+  if ! diff -u "$here/expected/$kind-$mode.pdf.txt" \
+    <(lines "$scratch/out/$name.pdf.txt" | tr -d '\f' | tr -s ' ' | sed -e 's/^ //' -e 's/ $//' |
+      grep -v '^$' | LC_ALL=C sort) >"$scratch/diff"; then
     echo "FAIL: $name: the PDF's text differs (expected, then shown):"
     cat "$scratch/diff"
     failed=1
