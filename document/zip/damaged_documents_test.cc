@@ -112,9 +112,10 @@ TEST(DamagedDocuments, PartsStayWellFormedOrAreRefused) {
 TEST(DamagedDocuments, ArchivesNeverCrashTheReader) {
   Family family;
   std::mt19937 random(1213);
-  const std::string archives[] = {fixture("traps.docx"), fixture("traps.odt")};
-  for (int round = 0; round < 400; ++round) {
-    std::string bytes = archives[round % 2];
+  const std::string archives[] = {fixture("traps.docx"), fixture("traps.odt"),
+                                  fixture("sheet_rich.xlsx"), fixture("sheet_traps.ods")};
+  for (int round = 0; round < 800; ++round) {
+    std::string bytes = archives[round % std::size(archives)];
     int changes = 1 + static_cast<int>(random() % 3);
     for (int each = 0; each < changes; ++each) {
       bytes[random() % bytes.size()] = static_cast<char>(random());
@@ -124,6 +125,6 @@ TEST(DamagedDocuments, ArchivesNeverCrashTheReader) {
     if (!zip.open(bytes, &error)) continue;
     std::string document;
     DocumentReport report;
-    zip.expand({&family.kit, round % 2 == 0, 0}, &document, &report, &error);
+    zip.expand({&family.kit, (round / 4) % 2 == 0, 0}, &document, &report, &error);
   }
 }

@@ -88,6 +88,18 @@ TEST(OfficeZip, ReplacesOnlyTheChangedPartsAndKeepsEverythingElse) {
       {"odd_local_extra.docx",
        OfficeZipKind::kDocx,
        {"word/document.xml", "word/header1.xml", "word/footer1.xml"}},
+      // Spreadsheets: the shared strings and the sheets, whose headers hold placeholders;
+      // the workbook, styles (with their number formats), comments and drawings stay.
+      {"sheet_traps.xlsx",
+       OfficeZipKind::kXlsx,
+       {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/sharedStrings.xml"}},
+      {"odd_default_main.xlsx",
+       OfficeZipKind::kXlsx,
+       {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/sharedStrings.xml"}},
+      {"sheet_rich.xlsx",
+       OfficeZipKind::kXlsx,
+       {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}},
+      {"sheet_traps.ods", OfficeZipKind::kOds, {"content.xml", "styles.xml"}},
   };
   for (const auto& each : cases) {
     Family family;
