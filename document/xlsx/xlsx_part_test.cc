@@ -84,7 +84,8 @@ TEST(XlsxPart, ReadsEachStringAsAParagraph) {
        "</sheetData>",
        false, "", nullptr},
       {"<sst><si><t>#S</t></si><si><t>N#</t></si></sst>", false, "", nullptr},
-      {"<sst><si><t>Litter #5</t></si></sst>", true, "", nullptr},
+      {"<sst><si><t>Litter #5</t></si><si><t>##</t></si><si><t>#,##0.00</t></si></sst>", true,
+       "", nullptr},
       // Outside the restriction: kept, or left out with compress.
       {"<sst><si><t>[#DN  #]</t></si></sst>", false, "S", nullptr},
       {"<sst><si><t>[#DN  #]</t></si></sst>", true, "S",
