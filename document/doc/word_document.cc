@@ -2,6 +2,8 @@
 // elsewhere in the file holds '#' bytes of its own, so nothing outside the pieces is read as text.
 #include "document/doc/word_document.h"
 
+#include <algorithm>
+
 #include "document/core/code_page.h"
 
 namespace {
@@ -15,6 +17,7 @@ constexpr uint32_t kCompressed = 0x40000000;
 constexpr uint32_t kClxPair = 33;  // fcClx/lcbClx is the 34th pair of FibRgFcLcb
 constexpr char16_t kParagraphEnd = 0x0D;
 constexpr char16_t kCellEnd = 0x07;
+constexpr char16_t kCommentMark = 0x05;
 constexpr char16_t kFieldBegin = 0x13;
 constexpr char16_t kFieldSeparator = 0x14;
 constexpr char16_t kFieldEnd = 0x15;
@@ -81,6 +84,8 @@ bool WordDocument::open(const CompoundFile& file, std::string* error) {
     *error = "the FIB is too short to say where the piece table is";
     return false;
   }
+  // FibRgLw97 follows FibRgW97 and its count; ccpText is its fourth value.
+  uint32_t textLengthAt = 0x22 + 2 * uint32_t{get16(fib.data() + 0x20)} + 2 + 4 * 3;
   uint32_t clxOffset = get32(pair.data());
   uint32_t clxLength = get32(pair.data() + 4);
 
@@ -93,6 +98,22 @@ bool WordDocument::open(const CompoundFile& file, std::string* error) {
     return false;
   }
 
+  // Some converters write a CLX of zeros. Readers then take the main text as one run of 8-bit
+  // characters where the FIB's fcMin says the text begins, ccpText of them, and so do we.
+  if (std::all_of(clx.begin(), clx.end(), [](unsigned char byte) { return byte == 0; })) {
+    std::vector<unsigned char> textLength;
+    if (!readAt(text_, bytes, textLengthAt, 4, &textLength)) {
+      *error = "the FIB is too short to say how long the text is";
+      return false;
+    }
+    Piece piece{get32(textLength.data()), get32(fib.data() + 0x18), true};
+    if (piece.start > text_.size() || piece.characters > text_.size() - piece.start) {
+      *error = "the text lies outside the WordDocument stream";
+      return false;
+    }
+    if (piece.characters > 0) pieces_.push_back(piece);
+    return true;
+  }
   // The CLX: property groups of the pieces (skipped), then the piece table itself.
   size_t next = 0;
   const unsigned char* plc = nullptr;
@@ -169,6 +190,10 @@ void WordDocument::forEachParagraph(
         }
       }
       switch (character.character) {
+        case kCommentMark:
+          // Zero width, as a comment's anchor is in DOCX and ODT: a placeholder around it is
+          // filled in where its other characters stand, and the mark keeps its place.
+          continue;
         case kParagraphEnd:
         case kCellEnd:
           paragraph(characters);

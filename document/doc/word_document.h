@@ -35,12 +35,15 @@ class WordDocument {
 
   // Reads the FIB and the piece table of a Word 97 file. Returns false with `error` when a
   // stream is damaged or missing, the document is encrypted, or a piece lies outside its stream.
+  // A piece table of zeros, as some converters write it, stands for the main text as one piece
+  // of 8-bit characters from the FIB's fcMin, ccpText long.
   // REQUIRES: `file` is open, and its bytes outlive this object.
   bool open(const CompoundFile& file, std::string* error);
 
   // Hands each paragraph of the text, in the order of the characters, to `paragraph`. Paragraph
   // marks (0x0D) and cell ends (0x07) end paragraphs and are not part of them; the instructions
-  // of fields (between 0x13 and 0x14) are no text; Word's other marks below 0x20 are objects.
+  // of fields (between 0x13 and 0x14) are no text; a comment's mark (0x05) is zero width and left
+  // out; Word's other marks below 0x20 are objects.
   // The paragraphs of footnotes, headers, comments and text boxes follow the main text's.
   void forEachParagraph(
       const std::function<void(const std::vector<DocCharacter>&)>& paragraph) const;

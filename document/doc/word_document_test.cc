@@ -147,7 +147,7 @@ TEST(WordDocument, KnowsWordsMarks) {
        "<13><14>yes<15>!\n"},
       {U"\x13 PAGE \x15 no separator", "<13><15> no separator\n"},
       {U"stray \x14 and \x15 marks", "stray <14> and <15> marks\n"},
-      {U"note\x02 comment\x05 drawing\x08", "note<02> comment<05> drawing<08>\n"},
+      {U"note\x02 comment\x05 drawing\x08", "note<02> comment drawing<08>\n"},
   };
   for (const auto& each : cases) {
     CompoundImage image = buildCompoundFile(wordStreams({{each.text, false}}));

@@ -16,8 +16,6 @@ std::string markName(char32_t mark) {
       return "a picture";
     case 0x02:
       return "a footnote reference";
-    case 0x05:
-      return "a comment mark";
     case 0x08:
       return "a drawing";
     case 0x09:

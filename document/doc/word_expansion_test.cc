@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/doc/compound_file.h"
+#include "document/doc/test_support.h"
 #include "document/doc/word_document.h"
 #include "document/family_fixture.h"
 #include "document/test_documents.h"
@@ -145,4 +146,55 @@ TEST(WordExpansion, RefusesDamagedFiles) {
       isWord97Document(bytesOf(bytes), static_cast<uint32_t>(bytes.size()), &word97, &error));
   EXPECT_FALSE(word97);
   EXPECT_TRUE(looksLikeCompoundFile(bytesOf(bytes), static_cast<uint32_t>(bytes.size())));
+}
+
+// The document made from `streams`, its sectors in order, expanded for Kit.
+std::string expandedBytes(const std::vector<lynxvale_testing::TestStream>& streams) {
+  Family family;
+  std::string bytes = lynxvale_testing::buildCompoundFile(streams, {3, false, 0}).bytes;
+  TextExpansion result;
+  std::string error;
+  EXPECT_TRUE(expandWordDocument(bytesOf(bytes), static_cast<uint32_t>(bytes.size()),
+                                 {&family.kit, false, 0}, &result, &error))
+      << error;
+  return bytes;
+}
+
+TEST(WordExpansion, FillsAPlaceholderAroundACommentMark) {
+  // The mark keeps its place, so the comment stays anchored in the value.
+  for (bool eightBit : {false, true}) {
+    std::string bytes = expandedBytes(
+        lynxvale_testing::wordStreams({{U"Name: #N\x05   # and #S\x05N #.\x05", eightBit}}));
+    std::string expected =
+        "Name: Ki\x05t    and Gr\x05"
+        "an .\x05";
+    if (!eightBit) {
+      std::string wide;
+      for (char c : expected) wide += {c, '\0'};
+      expected = wide;
+    }
+    EXPECT_NE(std::string::npos, bytes.find(expected)) << eightBit;
+    EXPECT_EQ(linesOf(bytes), std::vector<std::string>{"Name: Kit    and Gran ."});
+  }
+}
+
+TEST(WordExpansion, ReadsAPieceTableOfZerosAsOneRunFromFcMin) {
+  using lynxvale_testing::put32;
+  const std::u32string text = U"Sire: #SN         #\x0D###Heading###\x0Dend";
+  std::vector<lynxvale_testing::TestStream> streams = lynxvale_testing::wordStreams({{text, true}});
+  // As some converters write it: the CLX all zeros, the text found by fcMin and ccpText.
+  std::string& table = streams[1].data;
+  table.replace(100, std::string::npos, table.size() - 100, '\0');
+  put32(streams[0].data, 0x18, lynxvale_testing::kTextStart);
+  put32(streams[0].data, 0x4C, static_cast<uint32_t>(text.size() - 3));
+  std::string expanded = expandedBytes(streams);
+  EXPECT_EQ(linesOf(expanded), (std::vector<std::string>{"Sire: Grand Tom    ", "###Heading###"}));
+  // Text said to run past the stream is refused.
+  put32(streams[0].data, 0x4C, 100000);
+  std::string bytes = lynxvale_testing::buildCompoundFile(streams).bytes;
+  TextExpansion result;
+  std::string error;
+  EXPECT_FALSE(
+      expandWordDocument(bytesOf(bytes), static_cast<uint32_t>(bytes.size()), {}, &result, &error));
+  EXPECT_EQ("the text lies outside the WordDocument stream", error);
 }

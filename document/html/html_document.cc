@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "document/core/code_page.h"
 #include "document/text/unicode.h"
@@ -130,6 +131,29 @@ constexpr Element kElements[] = {
     {"video", Role::kSkipObject},  {"xmp", Role::kBlock},
 };
 
+// Every element of HTML, by which a page or a fragment of one may begin: sorted. SVG and MathML
+// are left out, since a file of theirs is XML of its own.
+constexpr std::string_view kHtmlElements[] = {
+    "a",          "abbr",    "acronym",  "address",  "area",       "article",  "aside",
+    "audio",      "b",       "base",     "basefont", "bdi",        "bdo",      "big",
+    "blockquote", "body",    "br",       "button",   "canvas",     "caption",  "center",
+    "cite",       "code",    "col",      "colgroup", "data",       "datalist", "dd",
+    "del",        "details", "dfn",      "dialog",   "dir",        "div",      "dl",
+    "dt",         "em",      "embed",    "fieldset", "figcaption", "figure",   "font",
+    "footer",     "form",    "frame",    "frameset", "h1",         "h2",       "h3",
+    "h4",         "h5",      "h6",       "head",     "header",     "hgroup",   "hr",
+    "html",       "i",       "iframe",   "img",      "input",      "ins",      "kbd",
+    "label",      "legend",  "li",       "link",     "main",       "map",      "mark",
+    "menu",       "meta",    "meter",    "nav",      "nobr",       "noframes", "noscript",
+    "object",     "ol",      "optgroup", "option",   "output",     "p",        "param",
+    "picture",    "pre",     "progress", "q",        "rp",         "rt",       "ruby",
+    "s",          "samp",    "script",   "section",  "select",     "small",    "source",
+    "span",       "strike",  "strong",   "style",    "sub",        "summary",  "sup",
+    "table",      "tbody",   "td",       "template", "textarea",   "tfoot",    "th",
+    "thead",      "time",    "title",    "tr",       "track",      "tt",       "u",
+    "ul",         "var",     "video",    "wbr",
+};
+
 bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isSpace(unsigned char c) {
@@ -154,6 +178,16 @@ Role roleOf(std::string_view name) {
   const Element* found = std::lower_bound(
       kElements, end, key, [](const Element& e, std::string_view n) { return e.name < n; });
   return found != end && found->name == key ? found->role : Role::kInline;
+}
+
+static_assert(std::is_sorted(std::begin(kHtmlElements), std::end(kHtmlElements)));
+
+bool isHtmlElement(std::string_view name) {
+  char lowered[16];
+  if (name.size() > sizeof lowered) return false;
+  for (size_t i = 0; i < name.size(); ++i) lowered[i] = lower(static_cast<unsigned char>(name[i]));
+  return std::binary_search(std::begin(kHtmlElements), std::end(kHtmlElements),
+                            std::string_view(lowered, name.size()));
 }
 
 struct Attribute {
@@ -579,18 +613,47 @@ void keepMarkupApart(const HtmlParagraph& paragraph, uint32_t first, std::vector
 }  // namespace
 
 bool isHtml(const unsigned char* bytes, size_t size) {
-  size_t at = 0;
-  if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) at = 3;
-  while (at < size && isSpace(bytes[at])) ++at;
-  std::string_view rest(reinterpret_cast<const char*>(bytes + at), size - at);
-  auto startsLike = [&](std::string_view lowered) {
-    return rest.size() >= lowered.size() &&
-           equalsIgnoringCase(rest.substr(0, lowered.size()), lowered);
-  };
-  if (startsLike("<!doctype html")) {
-    return rest.size() == 14 || isSpace(rest[14]) || rest[14] == '>';
+  std::string_view page(reinterpret_cast<const char*>(bytes), size);
+  // A page in UTF-16 is told by the same markup, which is ASCII: its other characters need not
+  // be read right.
+  std::string ascii;
+  if (int order = utf16ByteOrder(page)) {
+    ascii.reserve(size / 2);
+    for (size_t at = 2; at + 1 < size; at += 2) {
+      unsigned char high = bytes[order > 0 ? at : at + 1];
+      unsigned char low = bytes[order > 0 ? at + 1 : at];
+      ascii.push_back(high == 0 && low < 0x80 ? static_cast<char>(low) : '\x80');
+    }
+    page = ascii;
+  } else if (page.substr(0, 3) == "\xEF\xBB\xBF") {
+    page.remove_prefix(3);
   }
-  return startsLike("<html") && (rest.size() == 5 || isSpace(rest[5]) || rest[5] == '>');
+  Tokenizer markup(page);
+  uint32_t at = 0;
+  for (;;) {
+    while (at < markup.size_ && isSpace(markup.text_[at])) ++at;
+    if (!markup.startsWith(at, "<") || !markup.markupAt(at)) return false;
+    Tag tag;
+    if (markup.readMarkup(at, &tag, nullptr)) {
+      // The first element: a page, or a fragment of one.
+      return !tag.end && isHtmlElement(tag.name);
+    }
+    // A declaration, a comment or a doctype; only HTML's own doctype tells at once.
+    std::string_view declaration = markup.view(at, tag.after);
+    if (declaration.size() >= 14 &&
+        equalsIgnoringCase(declaration.substr(0, 14), "<!doctype html") &&
+        (declaration.size() == 14 || isSpace(declaration[14]) || declaration[14] == '>')) {
+      return true;
+    }
+    if (tag.after == markup.size_) return false;
+    at = tag.after;
+  }
+}
+
+int utf16ByteOrder(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFE\xFF") return 1;
+  if (bytes.substr(0, 2) == "\xFF\xFE") return -1;
+  return 0;
 }
 
 HtmlEncoding htmlEncoding(std::string_view html) {

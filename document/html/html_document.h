@@ -24,9 +24,15 @@ struct HtmlCharacter {
 
 using HtmlParagraph = std::vector<HtmlCharacter>;
 
-// Whether the file's first markup, after an optional UTF-8 byte-order mark and white space, is
-// "<!DOCTYPE html" or "<html", in any case.
+// Whether the file is an HTML page or a fragment of one: after a byte-order mark (UTF-8 or
+// UTF-16), white space, an XML declaration, comments and any doctype, its first element is one
+// of HTML's (`<html`, `<body`, `<p`, `<div`...), in any case; or its doctype is HTML's
+// (`<!DOCTYPE html`). XHTML is HTML here; other XML, SVG included, is not.
 bool isHtml(const unsigned char* bytes, size_t size);
+
+// 1 when the bytes begin with UTF-16's big-endian byte-order mark, -1 with its little-endian
+// one, else 0.
+int utf16ByteOrder(std::string_view bytes);
 
 struct CodePage;
 

@@ -144,15 +144,56 @@ TEST(HtmlDocument, KnowsAPageByItsFirstMarkup) {
       {"<html", true},
       {"<htmlx>", false},
       {"<!DOCTYPE htmlx>", false},
-      {"<?xml version=\"1.0\"?><html>", false},
       {"text <html>", false},
-      {"<!-- c --><html>", false},
+      // Saved pages, XHTML and fragments: the first element tells.
+      {"<?xml version=\"1.0\"?><html>", true},
+      {"<!-- saved from url=(0014)about:internet -->\r\n<html>", true},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 "
+       "Strict//EN\" \"xhtml1-strict.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">",
+       true},
+      {"<!DOCTYPE HTML PUBLIC \"x\"><!-- c --><!-- d -->", true},
+      {"\n<p>Sire: #SN#</p>", true},
+      {"<DIV class=x>", true},
+      {"<table><tr><td>#N#", true},
+      {"<h1>", true},
+      {"</p>", false},
+      {"<!-- never closed <p>", false},
+      {"<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\">", false},
+      {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"><svg>", false},
+      {"<?xml version=\"1.0\"?><w:wordDocument>", false},
+      {"<?xml version=\"1.0\"?><office:document>", false},
+      {"<paragraph>#N#</paragraph>", false},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(isHtml(reinterpret_cast<const unsigned char*>(each.bytes), strlen(each.bytes)),
               each.html)
         << each.bytes;
   }
+  // UTF-16 by its byte-order mark, in either order.
+  auto wide = [](const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  static const struct {
+    const char* ascii;
+    bool html;
+  } wideCases[] = {
+      {"<p>#N#</p>", true},
+      {"<!-- saved --> <body>", true},
+      {"<svg>", false},
+  };
+  for (const auto& each : wideCases) {
+    for (bool bigEndian : {false, true}) {
+      std::string bytes = wide(each.ascii, bigEndian);
+      EXPECT_EQ(isHtml(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                each.html)
+          << each.ascii << " " << bigEndian;
+    }
+  }
+  // A character beyond ASCII is no markup.
+  std::string bytes("\xFF\xFE<\x01p\0", 6);
+  EXPECT_FALSE(isHtml(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 TEST(HtmlDocument, ReadsWhatLibreOfficeWrote) {

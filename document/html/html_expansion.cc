@@ -7,6 +7,7 @@
 
 #include "document/html/html_document.h"
 #include "document/photo/picture.h"
+#include "document/text/unicode.h"
 
 namespace {
 
@@ -141,11 +142,97 @@ class HtmlPictures {
   TextExpansion* result_;
 };
 
-}  // namespace
+// A page in UTF-16, read as UTF-8: `utf8` begins with UTF-8's byte-order mark where the page
+// has UTF-16's, and `offsets[i]` is the page's offset of the UTF-8 byte `i` wherever a
+// character begins there, and of the end.
+struct Utf8Page {
+  std::string utf8;
+  std::vector<uint32_t> offsets;
+};
 
-void expandHtmlDocument(std::string_view html, const ViewSettings& settings, std::string* document,
-                        TextExpansion* result) {
-  std::vector<Splice> splices;
+Utf8Page toUtf8(std::string_view page, bool bigEndian) {
+  Utf8Page result;
+  result.utf8.reserve(page.size() / 2 + 3);
+  result.offsets.reserve(page.size() / 2 + 4);
+  auto unitAt = [&](size_t at) {
+    auto high = static_cast<unsigned char>(page[bigEndian ? at : at + 1]);
+    auto low = static_cast<unsigned char>(page[bigEndian ? at + 1 : at]);
+    return static_cast<char32_t>(high << 8 | low);
+  };
+  auto put = [&](char32_t character, size_t at) {
+    size_t before = result.utf8.size();
+    appendUtf8(character, &result.utf8);
+    result.offsets.resize(result.utf8.size(), 0);
+    result.offsets[before] = static_cast<uint32_t>(at);
+  };
+  put(0xFEFF, 0);
+  size_t at = 2;
+  for (; at + 1 < page.size(); at += 2) {
+    char32_t unit = unitAt(at);
+    if (unit >= 0xD800 && unit <= 0xDBFF && at + 3 < page.size()) {
+      char32_t low = unitAt(at + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        put(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), at);
+        at += 2;
+        continue;
+      }
+    }
+    // A lone surrogate cannot be UTF-8: it reads as U+FFFD, and its bytes stay as they are.
+    put(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit, at);
+  }
+  // An odd byte at the end is no character: it stays after the last one.
+  if (at < page.size()) put(0xFFFD, at);
+  result.offsets.push_back(static_cast<uint32_t>(page.size()));
+  return result;
+}
+
+void appendUtf16(std::string_view utf8, bool bigEndian, std::string* out) {
+  auto putUnit = [&](char32_t unit) {
+    char high = static_cast<char>(unit >> 8);
+    char low = static_cast<char>(unit & 0xFF);
+    out->push_back(bigEndian ? high : low);
+    out->push_back(bigEndian ? low : high);
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t character;
+    size_t length = decodeUtf8(bytes + at, utf8.size() - at, &character);
+    // What the expansion writes is well-formed; anything else is no character.
+    if (length == 0) {
+      character = 0xFFFD;
+      length = 1;
+    }
+    at += length;
+    if (character >= 0x10000) {
+      putUnit(0xD800 + ((character - 0x10000) >> 10));
+      putUnit(0xDC00 + ((character - 0x10000) & 0x3FF));
+    } else {
+      putUnit(character);
+    }
+  }
+}
+
+// The bytes of a photo in a page in UTF-16: written as they come, each a UTF-16 unit.
+class WideBytes : public LaterBytes {
+ public:
+  WideBytes(const LaterBytes& narrow, bool bigEndian) : narrow_(narrow), bigEndian_(bigEndian) {}
+  size_t size() const override { return 2 * narrow_.size(); }
+  void appendTo(std::string* out) const override {
+    std::string narrow;
+    narrow_.appendTo(&narrow);
+    appendUtf16(narrow, bigEndian_, out);
+  }
+
+ private:
+  const LaterBytes& narrow_;
+  bool bigEndian_;
+};
+
+// The edits of the page `html`, in UTF-8 or an 8-bit code page, placeholders and photos, before
+// they are applied; `photos` takes the photos' bytes, which must live until they are.
+void expandHtmlSplices(std::string_view html, const ViewSettings& settings,
+                       std::vector<Splice>* splices,
+                       std::vector<std::unique_ptr<PhotoBytes>>* photos, TextExpansion* result) {
   Paragraph view;
   bool going = true;
   // The encoding is known before the first paragraph: it is found ahead of the text.
@@ -159,14 +246,44 @@ void expandHtmlDocument(std::string_view html, const ViewSettings& settings, std
           return elementName(html.substr(object.begin, object.end - object.begin));
         },
         [&](const PlaceholderEdit& edit) {
-          replaceInHtml(paragraph, edit.first, edit.last, edit.text, encoding, &splices);
+          replaceInHtml(paragraph, edit.first, edit.last, edit.text, encoding, splices);
         });
   });
-  HtmlPictures pictures(html, encoding, settings, splices, result);
+  HtmlPictures pictures(html, encoding, settings, *splices, result);
   if (going && mayHoldImages(html)) {
     readHtmlImages(html, [&](const HtmlImage& image) {
       if (!result->missingCat) pictures.picture(image);
     });
   }
+  *photos = std::move(pictures.bytes);
+}
+
+}  // namespace
+
+void expandHtmlDocument(std::string_view html, const ViewSettings& settings, std::string* document,
+                        TextExpansion* result) {
+  std::vector<Splice> splices;
+  std::vector<std::unique_ptr<PhotoBytes>> photos;
+  if (int order = utf16ByteOrder(html)) {
+    // Read as UTF-8, every edit written back in the page's own UTF-16 where its characters
+    // stood.
+    Utf8Page page = toUtf8(html, order > 0);
+    expandHtmlSplices(page.utf8, settings, &splices, &photos, result);
+    if (!result->changed || result->missingCat) return;
+    std::vector<std::unique_ptr<WideBytes>> wide;
+    for (Splice& splice : splices) {
+      std::string units;
+      appendUtf16(splice.bytes, order > 0, &units);
+      const LaterBytes* later = nullptr;
+      if (splice.later != nullptr) {
+        wide.push_back(std::make_unique<WideBytes>(*splice.later, order > 0));
+        later = wide.back().get();
+      }
+      splice = {page.offsets[splice.begin], page.offsets[splice.end], std::move(units), later};
+    }
+    *document = applySplices(html, splices);
+    return;
+  }
+  expandHtmlSplices(html, settings, &splices, &photos, result);
   if (result->changed && !result->missingCat) *document = applySplices(html, splices);
 }

@@ -40,6 +40,25 @@ std::string expanded(const std::string& html, CatRecord* cat, bool compress) {
   return result.changed ? document : html;
 }
 
+// UTF-16 of UTF-8 text, in either byte order, with the byte-order mark.
+std::string wide(const std::string& utf8, bool bigEndian) {
+  std::u32string characters = decodeValue(utf8.c_str());
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  auto put = [&](char32_t unit) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  };
+  for (char32_t c : characters) {
+    if (c < 0x10000) {
+      put(c);
+    } else {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 TEST(HtmlExpansion, ShowsEveryValueInPlace) {
@@ -141,9 +160,37 @@ TEST(HtmlExpansion, PicturesMarkedForAPhotoReceiveIt) {
   EXPECT_FALSE(result.changed);
   expandHtmlDocument(page, family.settings(true, "D"), &document, &result);
   EXPECT_EQ(document, "<!DOCTYPE html><img alt=\"\" src=\"s.png\">");
+  // A page in UTF-16 receives its photo in UTF-16.
+  std::string wideDocument;
+  expandHtmlDocument(wide(cases[0].page, true), family.settings(), &wideDocument, &result);
+  EXPECT_TRUE(wideDocument == wide(cases[0].expected, true));
   // A picture's placeholder needs a cat as any other does.
   result = TextExpansion();
   expandHtmlDocument("<!DOCTYPE html><img alt=\"#SI#\">", {nullptr, false, 0, &family.photos},
                      &document, &result);
   EXPECT_TRUE(result.missingCat);
+}
+
+TEST(HtmlExpansion, WritesAPageInUtf16InUtf16) {
+  Family family;
+  family.kit.setName("Zo\xC3\xAB & \xF0\x9F\x90\xB1");  // Zoë & 🐱
+  const std::string page =
+      "<html><body bgcolor=\"#ffffff\"><p>\xC3\xA9 #N         #, <b>#</b>SN   # "
+      "\xF0\x9F\x90\x88</p><p>###Heading###</p></body></html>";
+  const std::string expected =
+      "<html><body bgcolor=\"#ffffff\"><p>\xC3\xA9 Zo\xC3\xAB &amp; \xF0\x9F\x90\xB1     , "
+      "<b>Grand  </b> \xF0\x9F\x90\x88</p><p>###Heading###</p></body></html>";
+  for (bool bigEndian : {false, true}) {
+    std::string document;
+    TextExpansion result;
+    expandHtmlDocument(wide(page, bigEndian), {&family.kit, false, 0}, &document, &result);
+    ASSERT_TRUE(result.changed);
+    EXPECT_TRUE(document == wide(expected, bigEndian)) << bigEndian;
+  }
+  // A lone surrogate and an odd last byte stay as they were.
+  std::string odd = wide("<p>#N  #", false) + std::string("\x00\xD8", 2) + "x";
+  std::string document;
+  TextExpansion result;
+  expandHtmlDocument(odd, {&family.kit, true, 0}, &document, &result);
+  EXPECT_TRUE(document == wide("<p>Zo\xC3\xAB ", false) + std::string("\x00\xD8", 2) + "x");
 }

@@ -42,7 +42,9 @@ constexpr Keyword kKeywords[] = {
     {"aftncn", Action::kSkip, 0},
     {"aftnsep", Action::kSkip, 0},
     {"aftnsepc", Action::kSkip, 0},
-    {"annotation", Action::kStoryObject, 0},
+    // A comment's mark and text are zero width where they stand, as a comment's anchor is in
+    // DOCX and ODT: a placeholder around them is filled in, and they stay inside it.
+    {"annotation", Action::kStory, 0},
     {"ansicpg", Action::kCodePage, 0},
     {"atnauthor", Action::kSkip, 0},
     {"atndate", Action::kSkip, 0},
@@ -57,7 +59,7 @@ constexpr Keyword kKeywords[] = {
     {"bkmkstart", Action::kSkip, 0},
     {"bullet", Action::kCharacter, 0x2022},
     {"cell", Action::kParagraph, 0},
-    {"chatn", Action::kObject, kObjectCode},
+    {"chatn", Action::kNone, 0},  // zero width, as "annotation" above
     {"chdate", Action::kObject, kObjectCode},
     {"chdpa", Action::kObject, kObjectCode},
     {"chdpl", Action::kObject, kObjectCode},

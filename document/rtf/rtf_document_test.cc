@@ -108,7 +108,8 @@ TEST(RtfDocument, KeepsStoriesApart) {
       {"{\\rtf1 x{\\shp{\\*\\shpinst{\\shptxt A}}{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\pard "
        "B\\par}\\dpx0}}}y}",
        "A|B|x^y|"},
-      {"{\\rtf1 a{\\*\\atnid me}{\\chatn}{\\annotation Comment}b}", "Comment|a^^b|"},
+      // A comment's mark and its text are zero width where they stand.
+      {"{\\rtf1 a{\\*\\atnid me}{\\chatn}{\\annotation Comment}b}", "Comment|ab|"},
   };
   for (const auto& each : cases) EXPECT_EQ(shown(each.rtf), each.paragraphs) << each.rtf;
 }

@@ -172,3 +172,18 @@ TEST(RtfExpansion, PicturesMarkedForAPhotoReceiveIt) {
                              : std::vector<std::string>{});
   }
 }
+
+TEST(RtfExpansion, FillsAPlaceholderAroundACommentAndKeepsTheComment) {
+  // As LibreOffice writes a comment over the N of a placeholder.
+  const std::string rtf =
+      "{\\rtf1 {\\loch\nSire: #S}{{\\*\\atrfstart 0}\\loch\nN}{\\loch\n}{{\\*\\atrfend 0}\\loch\n"
+      "{{\\*\\atnid }{\\*\\atnauthor Breeder}\\chatn{\\*\\annotation{\\*\\atnref 0}\\loch\n"
+      "Check the sire}}}{\\loch\n            # end}\\par}";
+  Family family;
+  std::string document;
+  TextExpansion result;
+  expandRtfDocument(rtf, {&family.kit, true, 0}, &document, &result);
+  ASSERT_TRUE(result.changed);
+  EXPECT_EQ(linesOf(document), (std::vector<std::string>{"Check the sire", "Sire: Grand Tom end"}));
+  EXPECT_NE(std::string::npos, document.find("\\chatn{\\*\\annotation{\\*\\atnref 0}"));
+}
