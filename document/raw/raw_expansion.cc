@@ -19,7 +19,8 @@ struct Pass {
 // Expands `bytes` in place, from the front, until the input position reaches `end`: a
 // placeholder whose '#' lies before `end` is expanded whole, and it may run past `end`. `size`
 // is the number of bytes the buffer holds; a scan never reads past them. With `valuesOnly` a
-// placeholder that names no value is none, and the scan goes on at its closing '#'.
+// placeholder that names no value is none: its bytes stay, and the scan goes on after it.
+// REQUIRES: `valuesOnly` only with `compress` false.
 Pass expandUntil(unsigned char* bytes, uint32_t end, uint32_t size, CatRecord* start, bool compress,
                  BranchCode restriction, ValueBuffer& values, bool valuesOnly = false) {
   Pass pass;
@@ -39,7 +40,8 @@ Pass expandUntil(unsigned char* bytes, uint32_t end, uint32_t size, CatRecord* s
 
     Placeholder placeholder = scanPlaceholder(bytes + in, size - in, start, values);
     if (valuesOnly && placeholder.closed && !placeholder.namesValue) {
-      ++in;
+      // Its bytes stay, and they are copied as the bytes of any placeholder left as it is.
+      in += placeholder.count + 1;
       if (!compress) out = in;
       continue;
     }

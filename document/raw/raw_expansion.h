@@ -24,7 +24,7 @@ Expansion expandInPlace(unsigned char* bytes, uint32_t size, CatRecord* start, b
 
 // Expands a binary template (see isBinaryData) in place. Its length stays, whatever the mode,
 // and only a placeholder that names a value (a selector letter) is replaced: a '#' pair that
-// names none ("##", "#SD#") is binary data, and stays with every byte after it.
+// names none ("##", "#SD#") is binary data and stays, and the scan goes on after it.
 Expansion expandBinaryInPlace(unsigned char* bytes, uint32_t size, CatRecord* start,
                               BranchCode restriction);
 

@@ -125,8 +125,10 @@ TEST(ExpandBinaryInPlace, ReplacesOnlyPlaceholdersThatNameAValue) {
   } cases[] = {
       {std::string("x##y\0[# X #]\0#SD#", 17), "", std::string("x##y\0[# X #]\0#SD#", 17)},
       {std::string("\0[#N  #]\0", 10), "", std::string("\0[Kit  ]\0", 10)},
-      // The closing '#' of a pair that names no value may open a placeholder.
-      {"a##N#", "", "a#Ki "},
+      // A pair that names no value stays whole: its closing '#' opens nothing.
+      {"a##N#", "", "a##N#"},
+      {"Rule ## and #SD# stay", "", "Rule ## and #SD# stay"},
+      {"x## #N #", "", "x## Kit "},
       {"#5#N #", "", "#5Kit "},
       {"[#N  #][#SN  #]", "S", "[#N  #][Grand ]"},
       {"end #SN", "", "end #SN"},

@@ -55,8 +55,9 @@ ParagraphExpansion expandParagraph(const Paragraph& paragraph, const ViewSetting
     uint32_t last = indexOf[placeholder.count];
     if (placeholder.closed && !placeholder.namesValue) {
       // "###Heading###", "$#,##0": a placeholder that names no value cannot be what the writer
-      // meant. Its '#' is text, and its closing '#' may open a placeholder of its own.
-      ++index;
+      // meant. It stays as text, and the scan goes on after it as after any placeholder, so
+      // that no '#' of it pairs with a later one ("## and #" would read as A, N and D).
+      index = last + 1;
       continue;
     }
     if (placeholder.closed) {

@@ -68,7 +68,7 @@ struct ParagraphExpansion {
 
 // Scans the shown characters of `paragraph` for placeholders by the rules of raw templates,
 // with room counted in characters, but for one: a placeholder that names no value ("##",
-// "# #", "#SD#") is none, and the scan goes on at its closing '#'. Text that is no placeholder
+// "# #", "#SD#") is none, and the scan goes on after it. Text that is no placeholder
 // is never removed, in either mode: an unclosed scan yields no edit. In compress mode a
 // placeholder outside the restriction gives an edit with empty text.
 ParagraphExpansion expandParagraph(const Paragraph& paragraph, const ViewSettings& settings);

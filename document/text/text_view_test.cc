@@ -75,12 +75,13 @@ TEST(TextView, ScansWhatAReaderSees) {
       {"[#SN #][#DN  #]", true, "D", "[][Cr\xC3\xA8me]"},
       // A placeholder that holds an object is left as it is.
       {"[#N|@^@#]", false, "", "[#N|@^@#]"},
-      // One that names no value is none, in either mode and under a restriction; its closing
-      // '#' may open one.
+      // One that names no value is none, in either mode and under a restriction, and stays
+      // whole: its closing '#' opens nothing.
       {"###Surname/Company###", false, "", "###Surname/Company###"},
       {"$#,##0 [##][# #][#SD#][# X #][#|??#]", true, "", "$#,##0 [##][# #][#SD#][# X #][#|??#]"},
       {"[#SD#][##]", true, "S", "[#SD#][##]"},
-      {"Reg # #R   #, ##N#", false, "", "Reg # None  , #Ki "},
+      {"Rule ## and #SD# stay, ##N#", false, "", "Rule ## and #SD# stay, ##N#"},
+      {"x## #N  #", false, "", "x## Kit  "},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(each.expected, expanded(each.text, &family.kit, each.compress, each.restriction))

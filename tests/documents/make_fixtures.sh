@@ -5,11 +5,12 @@
 # old_formats.fodt as a Word 97-2003 document (.doc), an RTF document and an HTML page, and the
 # .doc again with 8-bit pieces as Word writes them, with a chain of sectors that loops and with
 # the FIB of Word 95; certificate.fodt, laid out as examples/pedigree.html is, as
-# examples/pedigree.docx, .odt and .doc. For spreadsheets, saved by LibreOffice Calc:
+# examples/pedigree.docx, .odt and .doc; odd_text.fodt, text with '#' that begins no placeholder
+# and a comment over one, in every format. For spreadsheets, saved by LibreOffice Calc:
 # sheet_traps.fods as an Excel workbook (.xlsx), an OpenDocument spreadsheet (.ods) and a flat
 # one (.fods), and certificate.fods, the five-generation grid, as examples/pedigree.ods and
 # .xlsx; make_rich_xlsx.py writes sheet_rich.xlsx, with what Excel and other programs write
-# that Calc does not. Then the documents as other producers write them (make_odd_packages.py),
+# that Calc does not. Then the documents as other producers write them (make_odd_documents.py),
 # traps.fodt saved as a Word document with a password to open (odd_encrypted.docx) and a
 # spreadsheet (odd_sheet.ods). Run it from anywhere; it needs soffice (Debian packages
 # libreoffice-writer-nogui, libreoffice-calc-nogui), python3 and the system's Python with
@@ -46,7 +47,11 @@ done
 for format in ods xlsx; do
   save certificate.fods "$format" "$here/../../examples/pedigree.$format"
 done
-python3 "$here/make_odd_packages.py"
+# '#' that begins no placeholder, and a comment over a placeholder, in every format.
+for format in docx odt doc rtf html; do
+  save odd_text.fodt "$format" "$here/odd_text.$format"
+done
+python3 "$here/make_odd_documents.py"
 /usr/bin/python3 "$here/save_with_password.py" "$here/sources/traps.fodt" "$here/odd_encrypted.docx" \
   "MS Word 2007 XML"
 printf 'Sire,#SN          #\nLitter,##2\n' >"$scratch/odd_sheet.csv"

@@ -86,9 +86,15 @@ for mode in keep pack sire; do
     pack) options=(p) ;;
     sire) options=(r S) ;;
   esac
-  for kind in doc doc8 rtf html; do
+  # LibreOffice's own, Word's 8-bit pieces, and pages and a .doc as other producers write them.
+  for kind in doc doc8 rtf html xhtml saved fragment utf16 clx; do
     case $kind in
       doc8) fixture=old_formats_8bit.doc ;;
+      xhtml) fixture=odd_xhtml.html ;;
+      saved) fixture=odd_saved_page.html ;;
+      fragment) fixture=odd_fragment.html ;;
+      utf16) fixture=odd_utf16.html ;;
+      clx) fixture=odd_empty_clx.doc ;;
       *) fixture=old_formats.$kind ;;
     esac
     result="$scratch/old-$mode-$kind.${fixture##*.}"
@@ -109,13 +115,17 @@ for result in "${old_results[@]}"; do
   mode=${name#old-}
   mode=${mode%-*}
   expected=old-$mode
-  [ "$kind" != rtf ] && [ "$kind" != html ] && [ "$mode" = pack ] && expected=old-keep
-  [ "$kind" = html ] && expected=$expected.html
+  case $kind in
+    doc | doc8 | clx) [ "$mode" = pack ] && expected=old-keep ;;
+    html | xhtml | saved | fragment | utf16) expected=$expected.html ;;
+  esac
   if ! diff -u "$here/expected/$expected.txt" <(lines "$scratch/out/$name.txt") >"$scratch/diff"; then
     echo "FAIL: $name: the text differs (expected, then shown):"
     cat "$scratch/diff"
     failed=1
   fi
+  # The other producers' documents hold the same text: their text is enough.
+  case $kind in doc | doc8 | rtf | html) ;; *) continue ;; esac
   [ "$mode" = keep ] || continue
   convert pdf "$result"
   pdftotext "$scratch/out/$name.pdf" "$scratch/out/$name.pdf.txt"
@@ -124,6 +134,48 @@ for result in "${old_results[@]}"; do
     >"$scratch/diff"; then
     echo "FAIL: $name: the PDF's text differs (expected, then shown):"
     cat "$scratch/diff"
+    failed=1
+  fi
+done
+# '#' that begins no placeholder stays, in every format and mode, and a comment over a
+# placeholder stays with the value: LibreOffice still finds it in the expanded document.
+odd_results=()
+for mode in keep pack; do
+  options=()
+  [ "$mode" = pack ] && options=(p)
+  for kind in docx odt doc rtf html; do
+    result="$scratch/odd-$mode-$kind.$kind"
+    if (cd "$scratch" && "$lynxvale" q "${options[@]}" d "$here/family_specials.txt" c Zo \
+      o "$result" i "$here/odd_text.$kind" >/dev/null); then
+      odd_results+=("$result")
+    else
+      echo "FAIL: $mode odd_text.$kind: lynxvale failed"
+      failed=1
+    fi
+  done
+done
+convert txt "${odd_results[@]}"
+convert fodt "${odd_results[@]}"
+for result in "${odd_results[@]}"; do
+  name=$(basename "${result%.*}")
+  kind=${name##*-}
+  mode=${name#odd-}
+  mode=${mode%-*}
+  expected=odd-$mode
+  case $kind in
+    doc) expected=odd-keep ;;
+    html) [ "$mode" = keep ] && expected=odd-keep.html ;;
+  esac
+  if ! diff -u "$here/expected/$expected.txt" <(lines "$scratch/out/$name.txt") >"$scratch/diff"; then
+    echo "FAIL: $name: the text differs (expected, then shown):"
+    cat "$scratch/diff"
+    failed=1
+  fi
+  # A page's comment is no annotation.
+  [ "$kind" = html ] && continue
+  if ! tr -d '\n' <"$scratch/out/$name.fodt" |
+    grep -Eq '<text:p[^>]*>Sire: Gr([^<]|<text:s[ />][^>]*>)*<office:annotation .*Check the sire'; then
+    echo "FAIL: $name: the comment on the sire's name is gone"
     failed=1
   fi
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Makes zip fixtures as other producers write them, from the LibreOffice fixtures beside this
-script: all legal, all opened by LibreOffice, none written so by it. Usage: make_odd_packages.py
+"""Makes fixtures of documents as other producers write them, from the LibreOffice fixtures
+beside this script: legal, opened by LibreOffice, but not written so by it; and binary files of
+older word processors. Usage: make_odd_documents.py
 
 odd_mimetype_last.odt   traps.odt with its member mimetype last and deflated
 odd_manifest_only.odt   traps.odt without mimetype: the manifest's root entry says what it is
@@ -14,6 +15,15 @@ odd_default_main.xlsx   sheet_traps.xlsx whose workbook has no Override: the Def
                         declares it
 odd_encrypted.ods       sheet_traps.ods whose manifest says that its content is encrypted, as a
                         spreadsheet saved with a password says it
+odd_xhtml.html          old_formats.html as XHTML, with an XML declaration and XHTML's doctype
+odd_saved_page.html     old_formats.html as a browser saves it, with a comment before all
+odd_fragment.html       the body of old_formats.html alone, without html, head or body
+odd_utf16.html          old_formats.html in UTF-16 (little-endian, with its byte-order mark)
+odd_empty_clx.doc       old_formats_8bit.doc with its piece table (the CLX) all zeros, as some
+                        converters write it: the main text is then read from the FIB's fcMin
+odd_word2.doc           a file that begins as Word 2.0's do (DB A5), with text, placeholders,
+                        '#' pairs in its binary data and zero bytes
+odd_wordperfect.wpd     the same with WordPerfect's signature (FF 57 50 43)
 """
 import os
 import re
@@ -131,6 +141,53 @@ def book():
     write('odd_book.epub', entries)
 
 
+def html_variants():
+    page = open(os.path.join(HERE, 'old_formats.html'), 'rb').read().decode('utf-8')
+    xhtml = page.replace('<!DOCTYPE html>\n<html>',
+                         '<?xml version="1.0" encoding="utf-8"?>\n<!DOCTYPE html PUBLIC '
+                         '"-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/'
+                         'DTD/xhtml1-transitional.dtd">\n<html xmlns="http://www.w3.org/1999/'
+                         'xhtml">', 1)
+    saved = '<!-- saved from url=(0014)about:internet -->\r\n' + page
+    body = page[page.index('>', page.index('<body')) + 1:page.index('</body>')]
+    # A fragment declares no encoding: its letters beyond ASCII are written as references.
+    fragment = ''.join(c if ord(c) < 0x80 else '&#%d;' % ord(c) for c in body)
+    utf16 = page.replace('charset=utf-8', 'charset=utf-16')
+    for name, text, encoding in [('odd_xhtml.html', xhtml, 'utf-8'),
+                                 ('odd_saved_page.html', saved, 'utf-8'),
+                                 ('odd_fragment.html', fragment, 'ascii'),
+                                 ('odd_utf16.html', '\ufeff' + utf16, 'utf-16-le')]:
+        open(os.path.join(HERE, name), 'wb').write(text.encode(encoding))
+
+
+def empty_clx():
+    from make_8bit_doc import Compound
+    compound = Compound(open(os.path.join(HERE, 'old_formats_8bit.doc'), 'rb').read())
+    word = compound.read('WordDocument')
+    flags = struct.unpack_from('<H', word, 0x0A)[0]
+    table_name = '1Table' if flags & 0x200 else '0Table'
+    table = compound.read(table_name)
+    clx_at, clx_length = struct.unpack_from('<II', word, 0x1A2)
+    table[clx_at:clx_at + clx_length] = bytes(clx_length)
+    compound.write(table_name, table)
+    open(os.path.join(HERE, 'odd_empty_clx.doc'), 'wb').write(compound.data)
+
+
+def old_binaries():
+    """Text among binary data: '#' pairs and a placeholder's look-alike that must stay, offsets
+    that must keep pointing where they point."""
+    text = (b'Introduction to NEWS #1\r\rName: #N          #\rSire: #SN               #\r'
+            b'Rule ## and #SD# stay.\r')
+    data = bytearray(512)
+    struct.pack_into('<I', data, 24, 512)  # where the text begins
+    struct.pack_into('<I', data, 28, len(text))
+    data[64:80] = b'\x22\0\0\0#\0\0\0\x24##\0#X#\0'
+    for name, signature in [('odd_word2.doc', b'\xDB\xA5\x2D\x00'),
+                            ('odd_wordperfect.wpd', b'\xFFWPC')]:
+        data[0:4] = signature
+        open(os.path.join(HERE, name), 'wb').write(bytes(data) + text + bytes(64))
+
+
 if __name__ == '__main__':
     mimetype_last()
     manifest_only()
@@ -141,3 +198,6 @@ if __name__ == '__main__':
     local_extra()
     book()
     encrypted_sheet()
+    html_variants()
+    empty_clx()
+    old_binaries()
