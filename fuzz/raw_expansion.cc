@@ -1,6 +1,7 @@
 // Fuzzes the expansion of raw templates, in place and read in blocks, against a reference that
 // follows the rules of the placeholder language into a second buffer: the same document, byte
-// for byte, in both modes, under any branch restriction, with a cat or without one.
+// for byte, in both modes, under any branch restriction, with a cat or without one. A binary
+// template's expansion too, which keeps every placeholder that names no value.
 #include "document/raw/raw_expansion.h"
 
 #include <algorithm>
@@ -83,8 +84,9 @@ bool selectorValue(char letter, const CatRecord* cat, std::string* value) {
   return false;
 }
 
+// With `valuesOnly`, a placeholder that names no value is left as it is, as in binary files.
 Reference expandByTheRules(const std::string& in, CatRecord* cat, bool compress,
-                           BranchCode restriction) {
+                           BranchCode restriction, bool valuesOnly = false) {
   Reference out;
   size_t at = 0;
   while (at < in.size()) {
@@ -97,6 +99,7 @@ Reference expandByTheRules(const std::string& in, CatRecord* cat, bool compress,
     BranchCode path = 0;
     size_t layout = 0;  // 0: no '|' seen
     bool hasValue = false;
+    bool namesValue = false;
     bool namesCat = false;
     std::string value;
     size_t distance = 1;
@@ -117,6 +120,7 @@ Reference expandByTheRules(const std::string& in, CatRecord* cat, bool compress,
           layout = distance;
         } else if (isOneOf(letter, "ABCFGIMNRW")) {
           namesCat = true;
+          namesValue = true;
           if (current != nullptr) hasValue = selectorValue(letter, current, &value);
         } else if (!isOneOf(letter, " #?@X")) {
           break;  // no placeholder letter: stopped, unclosed, at this byte
@@ -130,7 +134,7 @@ Reference expandByTheRules(const std::string& in, CatRecord* cat, bool compress,
     size_t count = distance;
     std::string text = in.substr(at, count + 1);
     at += count + 1;
-    if (!closed) {
+    if (!closed || (valuesOnly && !namesValue)) {
       if (!compress) out.document += text;
       continue;
     }
@@ -217,6 +221,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (stream.output != expected.document || streamed.length != stream.output.size()) {
+    std::abort();
+  }
+  // A binary template: its length kept, whatever the mode.
+  Reference binary = expandByTheRules(in, cat, false, restriction, true);
+  bytes.assign(in.begin(), in.end());
+  expansion =
+      expandBinaryInPlace(bytes.data(), static_cast<uint32_t>(bytes.size()), cat, restriction);
+  if (expansion.missingCat != binary.missingCat) std::abort();
+  if (!expansion.missingCat && (expansion.length != in.size() ||
+                                std::string(bytes.begin(), bytes.end()) != binary.document)) {
     std::abort();
   }
   return 0;
