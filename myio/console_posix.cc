@@ -1,6 +1,7 @@
-// The console's key source on a POSIX system. On a terminal, keys are read one by one without
-// echo only while a wait is going on; the terminal's settings are put back when the wait ends
-// and on every way out of the program. Without a terminal each byte of standard input is a key.
+// The console on a POSIX system: its key source, and whether a stream is a terminal. On a
+// terminal, keys are read one by one without echo only while a wait is going on; the terminal's
+// settings are put back when the wait ends and on every way out of the program. Without a
+// terminal each byte of standard input is a key.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "myio/keyboard.h"
+#include "myio/output.h"
 #include "myio/signals.h"
 
 namespace {
@@ -222,3 +224,5 @@ KeySource& consoleKeySource() {
   static ConsoleKeySource console;
   return console;
 }
+
+bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

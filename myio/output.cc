@@ -15,6 +15,7 @@ namespace {
 int outputMode = kToScreen;
 std::FILE* screenStream = nullptr;  // none: standard output
 int screenError = 0;
+bool screenLineOpen = false;  // the last text written to the screen ended no line
 void (*endForScreenFailure)(int error) = nullptr;
 
 constexpr size_t kOutputSize = 256;
@@ -288,6 +289,7 @@ std::FILE* setScreenStream(std::FILE* stream) {
   std::FILE* previous = screenStream != nullptr ? screenStream : stdout;
   screenStream = stream;
   screenError = 0;
+  screenLineOpen = false;
   return previous;
 }
 
@@ -304,11 +306,20 @@ void emitChunk(const char* text) {
     // A buffered stream may take the text and fail only when it is flushed.
     bool written = std::fputs(text, screen) != EOF;
     if (std::fflush(screen) == EOF) written = false;
+    if (*text != '\0') screenLineOpen = text[std::strlen(text) - 1] != '\n';
     if (!written && screenError == 0) {
       screenError = errno != 0 ? errno : EIO;
       if (endForScreenFailure != nullptr) endForScreenFailure(screenError);
     }
   }
+}
+
+void closeScreenLine() {
+  std::FILE* screen = screenStream != nullptr ? screenStream : stdout;
+  if (!screenLineOpen || screenError != 0 || !isTerminal(screen)) return;
+  screenLineOpen = false;
+  std::fputs("\n", screen);
+  std::fflush(screen);
 }
 
 int pfFormat(const char* format, const PfArg* args, size_t count) {

@@ -37,6 +37,14 @@ void onScreenWriteFailure(void (*end)(int error));
 // screen is flushed after each piece; the trace stream is not. Only `pf` calls it.
 void emitChunk(const char* text);
 
+// Ends the screen's last line when the screen is a terminal and the last text written to it
+// ended no line, so that a shell's prompt begins a line of its own. The screen of a pipe or a
+// file, and the trace, get nothing: what they hold stays byte for byte as the run wrote it.
+void closeScreenLine();
+
+// Whether `stream` is a terminal. Defined with the console's other platform calls.
+bool isTerminal(std::FILE* stream);
+
 // One value handed to `pf`. Every integer is taken as 32 bits, as on the original platform.
 class PfArg {
  public:

@@ -1,7 +1,10 @@
 // Tests of `pf`: its conversions, its pieces and the bad-specifier report.
 #include "myio/output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -214,4 +217,56 @@ TEST(Pf, AFailedScreenWriteIsKeptUntilTheScreenChanges) {
     std::fclose(broken.stream);
   }
   setOutputMode(mode);
+}
+
+namespace {
+
+// What the far end of a pseudo-terminal has received so far.
+std::string readTerminal(int master) {
+  std::string text;
+  char piece[256];
+  struct pollfd ready = {master, POLLIN, 0};
+  while (poll(&ready, 1, 100) > 0) {
+    ssize_t got = read(master, piece, sizeof piece);
+    if (got <= 0) break;
+    text.append(piece, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(Pf, TheLastLineIsEndedOnATerminalOnly) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(ptsname(master), "w");
+  ASSERT_NE(terminal, nullptr);
+  int mode = setOutputMode(kToScreen);
+  std::FILE* previous = setScreenStream(terminal);
+  pf("\nSaving pedigree as %s", "pedout.doc");
+  closeScreenLine();
+  // The terminal writes a line end as carriage return and line feed.
+  EXPECT_EQ(readTerminal(master), "\r\nSaving pedigree as pedout.doc\r\n");
+  pf("ended\n");
+  closeScreenLine();
+  closeScreenLine();
+  EXPECT_EQ(readTerminal(master), "ended\r\n");
+
+  // A file keeps what the run wrote.
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  setScreenStream(file);
+  pf("\nSaving pedigree as %s", "pedout.doc");
+  closeScreenLine();
+  std::rewind(file);
+  char text[64] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 30u);
+  EXPECT_STREQ(text, "\nSaving pedigree as pedout.doc");
+  setScreenStream(previous);
+  setOutputMode(mode);
+  std::fclose(file);
+  std::fclose(terminal);
+  close(master);
 }
