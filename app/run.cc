@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "myio/chars.h"
 #include "myio/output.h"
 #include "myio/signals.h"
+#include "pedigree/data_check.h"
 #include "pedigree/data_reader.h"
 #include "pedigree/database.h"
 #include "pedigree/inbreeding.h"
+#include "pedigree/origins.h"
 
 bool quietMode = false;
 bool compressOutput = false;
@@ -28,9 +31,20 @@ BranchCode branchRestriction = 0;
 std::string outputName = "pedout";
 
 namespace {
+
 // The photos of the run's documents, each checked once a run.
 std::unique_ptr<PhotoSource> photos;
+
+CalendarDate dateFromClock() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) return {};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 }  // namespace
+
+CalendarDate (*todaysDate)() = dateFromClock;
 
 int startModule(ModuleHook hook, int userValue) { return hook(kPhaseStart, userValue); }
 
@@ -115,6 +129,19 @@ InfoRequest findInfoRequest(int wordCount, const char* const* words) {
     if (argumentOf(option) != nullptr) ++at;  // the next word is its argument, whatever it says
   }
   return InfoRequest::kNone;
+}
+
+// Whether a `v` stands where the option loop reads an option, before any `h` or `?` ends the
+// reading: only then does the run keep where each statement came from, which the check needs
+// and other runs would pay for in memory.
+bool asksForCheck(int wordCount, const char* const* words) {
+  for (int at = 0; at < wordCount; ++at) {
+    int option = foldNameChar(words[at][0]);
+    if (option == '?' || option == 'H') break;
+    if (option == 'V') return true;
+    if (argumentOf(option) != nullptr) ++at;
+  }
+  return false;
 }
 
 // A text that does not reach its reader (standard output closed or full, a reader that went
@@ -254,6 +281,7 @@ int runLynxvale(int wordCount, const char* const* words) {
   startModule(fileioModuleHook, 0);
   registerStopModules();
   initDatabase();
+  keepOrigins(asksForCheck(wordCount, words));
   forgetReportedLoops();
   photos = std::make_unique<PhotoSource>();
   if (wordCount <= 0) {
@@ -264,13 +292,18 @@ int runLynxvale(int wordCount, const char* const* words) {
   const std::vector<const char*> dataFiles = dataFilesOf(wordCount, words);
   // A document not written makes the run fail, but only once every word has been carried out.
   bool documentMissing = false;
+  bool foundInData = false;
+  // A failure outweighs findings: a script that sees 2 may take every document as written.
+  auto exitCode = [&] {
+    return documentMissing ? kExitFatal : foundInData ? kExitFindings : kExitNormal;
+  };
 
   for (int at = 0; at < wordCount; ++at) {
     const char* word = words[at];
     int option = foldNameChar(word[0]);
     if (option == '?' || option == 'H') {
       printUsage();
-      return documentMissing ? kExitFatal : kExitNormal;
+      return exitCode();
     }
     switch (option) {
       case 'P':
@@ -284,6 +317,10 @@ int runLynxvale(int wordCount, const char* const* words) {
         continue;
       case 'B':
         rawTemplates = true;
+        continue;
+      case 'V':
+        // Findings are what the option asks for, so quiet mode does not silence them.
+        if (checkPedigree(todaysDate()) > 0) foundInData = true;
         continue;
     }
     const char* expected = argumentOf(option);
@@ -313,5 +350,5 @@ int runLynxvale(int wordCount, const char* const* words) {
         break;
     }
   }
-  return documentMissing ? kExitFatal : kExitNormal;
+  return exitCode();
 }

@@ -8,6 +8,10 @@
 #include "document/expansion_settings.h"
 #include "myio/fatal_exit.h"
 #include "myio/module_hook.h"
+#include "pedigree/birth_date.h"
+
+// The end of a run whose data check (option v) found something, when nothing failed.
+constexpr int kExitFindings = 2;
 
 // Run settings, handed as values to the operations that the options call, as they stand at the
 // moment those run.
@@ -26,10 +30,14 @@ void stopModules();
 
 void printUsage();
 
+// Today's date for the data check: the local date of the system clock, unless a test puts
+// another clock here.
+extern CalendarDate (*todaysDate)();
+
 // The whole run for the command-line words after the program's name; returns the exit code of
 // a run that read all its words: 1 when a document could not be written or was refused (its
-// output is the template or a data file named anywhere on the line), else 0. Fatal ends leave
-// through `errorExit`.
+// output is the template or a data file named anywhere on the line), else 2 when a data check
+// found something, else 0. Fatal ends leave through `errorExit`.
 int runLynxvale(int wordCount, const char* const* words);
 
 #endif  // LYNXVALE_APP_RUN_H_

@@ -45,6 +45,8 @@ void forgetReadAhead(FileRecord* record) {
   record->readAt = 0;
   record->readEnd = 0;
   record->readEnded = false;
+  record->lineNumber = 0;
+  record->atLineStart = true;
 }
 
 void setNames(FileRecord* record, const char* finalName, const std::string& workingPath) {
@@ -212,6 +214,7 @@ void skipRestOfLine(FileRecord* record) {
     const void* feed = std::memchr(from, '\n', record->readEnd - record->readAt);
     if (feed != nullptr) {
       record->readAt += static_cast<int>(static_cast<const char*>(feed) - from) + 1;
+      record->atLineStart = true;
       return;
     }
     record->readAt = record->readEnd;
@@ -223,6 +226,8 @@ void skipRestOfLine(FileRecord* record) {
 // number, or -1 when there is no byte left or a read error stopped the piece (fgets then gives
 // none).
 int readPiece(char* buffer, FileRecord* record) {
+  if (record->atLineStart) ++record->lineNumber;
+  record->atLineStart = false;
   int length = 0;
   while (length < kDataLineSize - 1) {
     if (record->readAt == record->readEnd) {
@@ -241,7 +246,10 @@ int readPiece(char* buffer, FileRecord* record) {
     std::memcpy(buffer + length, from, taken);
     length += taken;
     record->readAt += taken;
-    if (feed != nullptr) break;
+    if (feed != nullptr) {
+      record->atLineStart = true;
+      break;
+    }
   }
   buffer[length] = '\0';
   return length;

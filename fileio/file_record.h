@@ -36,6 +36,11 @@ struct FileRecord {
   int readAt = 0;
   int readEnd = 0;
   bool readEnded = false;
+  // The line of the file, counted from 1, that the piece last delivered by `readDataLine` lies
+  // in: each piece of a long line has the number of that line. `atLineStart` tells whether the
+  // next byte taken begins a line.
+  uint32_t lineNumber = 0;
+  bool atLineStart = true;
   char readAhead[kReadAheadSize];
 };
 

@@ -82,6 +82,33 @@ TEST(ReadDataLine, GivesTheSignificantLines) {
   }
 }
 
+TEST(ReadDataLine, NumbersTheLinesOfTheFile) {
+  TempFolder folder;
+  const std::string longLine(600, 'x');
+  static const struct {
+    std::string bytes;
+    std::vector<uint32_t> lines;  // the line of each significant line delivered
+  } cases[] = {
+      {"A\nB\n", {1, 2}},
+      {"; note\n\n  \nA\r\n\r\nB", {4, 6}},
+      {longLine + "\nB\n", {1, 1, 2}},
+      {";" + longLine + "\nB\n", {2}},
+      {"A ;" + longLine + longLine + "\nB\n", {1, 2}},
+      {std::string(510, 'x') + "\nB", {1, 2}},
+      {std::string(510, 'x') + "\r\nB", {1, 2}},
+  };
+  for (const auto& test : cases) {
+    writeFile("data.txt", test.bytes);
+    FileRecord record;
+    tryOpenForRead(&record, "data.txt", 0);
+    std::vector<uint32_t> lines;
+    char buffer[kDataLineSize];
+    while (readDataLine(buffer, &record) >= 0) lines.push_back(record.lineNumber);
+    closeFile(&record);
+    EXPECT_EQ(lines, test.lines) << "input \"" << test.bytes << "\"";
+  }
+}
+
 // The reader as the C library's line reader defines it, to compare with.
 std::vector<std::pair<int, std::string>> dataLinesByFgets(const std::string& bytes, int binary) {
   writeFile("reference.txt", bytes);

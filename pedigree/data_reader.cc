@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "fileio/file_record.h"
 #include "myio/chars.h"
 #include "myio/fatal_exit.h"
 #include "myio/output.h"
 #include "pedigree/database.h"
+#include "pedigree/origins.h"
 
 namespace {
 
@@ -81,6 +84,7 @@ struct Statement {
   const char* text;   // as written, from after the comma before it, its own comma cut off
   int keyword;        // -1 for a statement that is ignored
   const char* value;  // none when the statement has no value
+  StatementPlace place = kNoPlace;  // where it was written, when origins are kept
 };
 
 // Whether the `length` characters at `written` are the beginning of `word`, both folded.
@@ -146,6 +150,7 @@ class Reader {
   Reader(const char* path, bool quiet)
       : path_(path),
         quiet_(quiet),
+        keepOrigins_(keepingOrigins()),
         current_(catDatabase.UnknownSire),
         previous_(catDatabase.UnknownSire) {}
 
@@ -167,6 +172,7 @@ class Reader {
     int keyword = parsed.keyword;
     const char* value = parsed.value;
     if (keyword < 0) return;
+    place_ = parsed.place;
     switch (keyword) {
       case kCat:
       case kNew:
@@ -216,9 +222,11 @@ class Reader {
       case kReg:
       case kRef:
         cat.setRegistration(value);
+        if (keepOrigins_) setOrigin(&cat, Origin::kRegistration, place_);
         return;
       case kDob:
         cat.setDateOfBirth(value);
+        if (keepOrigins_) setOrigin(&cat, Origin::kDateOfBirth, place_);
         return;
       case kMerits:
         cat.merits = readMerits(value);
@@ -252,20 +260,66 @@ class Reader {
     if (current_ == nullptr || current_ == catDatabase.UnknownSire ||
         current_ == catDatabase.UnknownDam) {
       current_ = newCatNamed(value);
+      if (keepOrigins_) setOrigin(current_, Origin::kDeclaration, place_);
       return;
     }
     if (!quiet_) pf("\nSecond declaration of cat %s", value);
     renameCat(current_, value);
+    if (keepOrigins_) noteSecondDeclaration();
+  }
+
+  // A cat declared again in the file that first declared it is a slip; in a later file it is
+  // the normal way to change a cat, and the declaration there counts as the first of that file.
+  void noteSecondDeclaration() {
+    StatementPlace first = originOf(current_, Origin::kDeclaration);
+    if (first == kNoPlace || fileOfPlace(first) != fileOfPlace(place_)) {
+      setOrigin(current_, Origin::kDeclaration, place_);
+      return;
+    }
+    ReadFinding finding;
+    finding.event = ReadEvent::kSecondDeclaration;
+    finding.place = place_;
+    finding.cats = {current_};
+    finding.earlier = first;
+    noteReadFinding(std::move(finding));
   }
 
   void update(const char* value) {
     previous_ = current_;
-    current_ = isName(value) ? findCat(value) : nullptr;
+    FoundCat found;
+    if (isName(value)) found = keepOrigins_ ? findCatWithSex(value) : FoundCat{findCat(value)};
+    current_ = found.cat;
     if (current_ == nullptr) {
       pf("\n");
       pf("\nAttempt to update unknown cat %s", value == nullptr ? "" : value);
       pf("\n");
+      return;
     }
+    if (keepOrigins_ && !found.exact) noteIfAmbiguous("UPDATE", value, found.cat, nullptr);
+  }
+
+  // An abbreviated name that several cats' names begin with: the finding names the cat taken
+  // and the others. For a parent it holds while the link stands.
+  void noteIfAmbiguous(const char* keyword, const char* value, CatRecord* taken, CatRecord* child,
+                       Origin origin = Origin::kSire) {
+    constexpr size_t kMostNamed = 6;
+    std::vector<CatRecord*> others;
+    bool more = findCatsBeginning(value, child, kMostNamed, &others);
+    if (others.size() < 2) return;
+    ReadFinding finding;
+    finding.event = ReadEvent::kAmbiguousName;
+    finding.place = place_;
+    finding.cat = child;
+    finding.origin = origin;
+    finding.keyword = keyword;
+    finding.written = value;
+    finding.described = child;
+    finding.cats.push_back(taken);
+    for (CatRecord* other : others) {
+      if (other != taken) finding.cats.push_back(other);
+    }
+    finding.moreCats = more;
+    noteReadFinding(std::move(finding));
   }
 
   void linkParent(const char* statement, const char* value, bool isSire) {
@@ -274,6 +328,7 @@ class Reader {
     // The parent's record is likely far from the cache; the index gives all that is needed.
     // A cat is never its own parent, even where its name is the one written.
     FoundCat parent = findCatWithSex(value, &cat);
+    if (keepOrigins_) noteLink(value, parent, isSire);
     if (parent.cat == nullptr) {
       if (!quiet_) {
         pf("\n");
@@ -293,18 +348,44 @@ class Reader {
     }
   }
 
+  void noteLink(const char* value, const FoundCat& parent, bool isSire) {
+    Origin origin = isSire ? Origin::kSire : Origin::kDam;
+    setOrigin(current_, origin, place_);
+    if (parent.cat == nullptr) {
+      ReadFinding finding;
+      finding.event = ReadEvent::kUnknownParent;
+      finding.place = place_;
+      finding.cat = current_;
+      finding.origin = origin;
+      finding.keyword = isSire ? "SIRE" : "DAM";
+      finding.written = value;
+      finding.described = current_;
+      noteReadFinding(std::move(finding));
+    } else if (!parent.exact) {
+      noteIfAmbiguous(isSire ? "SIRE" : "DAM", value, parent.cat, current_, origin);
+    }
+  }
+
   void sibling(CatRecord& cat) {
     if (previous_ == nullptr) return;
     cat.dam = previous_->dam;
     cat.sire = previous_->sire;
     cat.setDateOfBirth(previous_->dateOfBirth());
+    // What is copied was written where the earlier cat's came from.
+    if (keepOrigins_) {
+      for (Origin origin : {Origin::kSire, Origin::kDam, Origin::kDateOfBirth}) {
+        setOrigin(&cat, origin, originOf(previous_, origin));
+      }
+    }
   }
 
   const char* path_;
   TextPlace pathPlace_ = 0;
   bool quiet_;
+  bool keepOrigins_;
   CatRecord* current_;
   CatRecord* previous_;
+  StatementPlace place_ = kNoPlace;  // of the statement being carried out
 };
 
 }  // namespace
@@ -329,6 +410,7 @@ void readPedigreeFile(const char* path, bool quiet) {
   FileRecord file;
   openForRead(&file, path, 0);
   Reader reader(path, quiet);
+  uint32_t fileNumber = keepingOrigins() ? beginOriginFile(path) : 0;
   LinesAhead ahead;
   // Someone typing the data sees each line carried out before typing the next.
   int mostLines = readsFromTerminal(&file) ? 1 : LinesAhead::kMostLines;
@@ -343,7 +425,13 @@ void readPedigreeFile(const char* path, bool quiet) {
         more = false;
         break;
       }
-      statementCount += splitLine(line + start, ahead.statements + statementCount);
+      int count = splitLine(line + start, ahead.statements + statementCount);
+      if (fileNumber != 0) {
+        for (int at = 0; at < count; ++at) {
+          ahead.statements[statementCount + at].place = placeOf(fileNumber, file.lineNumber, at);
+        }
+      }
+      statementCount += count;
     }
     int nameCount = 0;
     for (int at = 0; at < statementCount; ++at) {

@@ -2,6 +2,7 @@
 // index, the print-out of a record and the arithmetic of probabilities.
 #include "pedigree/database.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -21,11 +22,20 @@ struct CatEntry : CatRecord {
 
 CatEntry* entryOf(CatRecord* cat) { return static_cast<CatEntry*>(cat); }
 
+// Records made one after another lie one after another, but where the arena takes a new block:
+// each such run, with the number of its first record, in the order made.
+struct RecordRun {
+  uintptr_t start;
+  uint32_t firstNumber;
+  uint32_t count;
+};
+
 // Every record lives here until the database is started afresh.
 struct CatStore {
   Arena records;
   uint32_t nextAge = 0;
   NameIndex names;
+  std::vector<RecordRun> runs;
 };
 CatStore store;
 
@@ -45,6 +55,7 @@ void initDatabase() {
   forgetCatTexts();
   store.nextAge = 0;
   store.names.clear();
+  store.runs.clear();
   catDatabase = CatDatabase{};
 
   CatRecord* sire = allocateCat();
@@ -76,6 +87,16 @@ CatEntry* allocateEntry() {
   auto* entry = new (place) CatEntry;
   entry->indexEntry.cat = entry;
   entry->indexEntry.age = store.nextAge++;
+  auto at = reinterpret_cast<uintptr_t>(entry);
+  if (store.runs.empty() ||
+      at != store.runs.back().start + store.runs.back().count * sizeof(CatEntry)) {
+    try {
+      store.runs.push_back({at, entry->indexEntry.age, 0});
+    } catch (const std::bad_alloc&) {
+      endWithoutCatStorage();
+    }
+  }
+  ++store.runs.back().count;
   entry->next = catDatabase.head;
   catDatabase.head = entry;
   return entry;
@@ -147,6 +168,39 @@ FoundCat findCatWithSex(const char* text, const CatRecord* other) {
   NameIndex::Found found = store.names.find(cutToName(text, cut), other);
   if (found.cat == nullptr) return {};
   return {found.cat, found.cat->sex, found.exact};
+}
+
+bool findCatsBeginning(const char* text, const CatRecord* other, size_t most,
+                       std::vector<CatRecord*>* found) {
+  char cut[kNameCapacity];
+  try {
+    return store.names.collect(cutToName(text, cut), other, most, found);
+  } catch (const std::bad_alloc&) {
+    endWithoutCatStorage();
+  }
+}
+
+uint32_t catNumber(const CatRecord* cat) {
+  return static_cast<const CatEntry*>(cat)->indexEntry.age;
+}
+
+uint32_t catCount() { return store.nextAge; }
+
+CatNumbering::CatNumbering() {
+  for (const RecordRun& run : store.runs) {
+    runs_.push_back({run.start, run.start + run.count * sizeof(CatEntry), run.firstNumber});
+  }
+  std::sort(runs_.begin(), runs_.end(),
+            [](const Run& a, const Run& b) { return a.start < b.start; });
+}
+
+uint32_t CatNumbering::numberOf(const CatRecord* cat) const {
+  auto at = reinterpret_cast<uintptr_t>(static_cast<const CatEntry*>(cat));
+  auto run =
+      std::upper_bound(runs_.begin(), runs_.end(), at,
+                       [](uintptr_t address, const Run& run) { return address < run.start; });
+  --run;
+  return run->firstNumber + static_cast<uint32_t>((at - run->start) / sizeof(CatEntry));
 }
 
 void prefetchCats(const char* const* texts, size_t count) { store.names.prefetch(texts, count); }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pedigree/cat_record.h"
 
@@ -56,6 +57,37 @@ struct FoundCat {
 // As `findCat`, with the found record's sex, never taking `other`: the newest other record
 // that the rules give is taken (a cat is not its own parent).
 FoundCat findCatWithSex(const char* text, const CatRecord* other = nullptr);
+
+// Up to `most` records whose names begin with `text` (their own name included), newest first,
+// never `other`, appended to `found`; true when there were more.
+bool findCatsBeginning(const char* text, const CatRecord* other, size_t most,
+                       std::vector<CatRecord*>* found);
+
+// REQUIRES: `cat` is a record of the database.
+// The number of `cat` in the order records were made since the database was started: 0 for
+// Unknown Sire, 1 for Unknown Dam, then one more for each record.
+uint32_t catNumber(const CatRecord* cat);
+
+// How many records were made since the database was started, the sentinels included.
+uint32_t catCount();
+
+// Gives the numbers of records (as `catNumber`) from where they lie in memory, without reading
+// them: a walk over a large database that follows links to parents would otherwise wait on
+// memory for each. REQUIRES: no record is made while it is used.
+class CatNumbering {
+ public:
+  CatNumbering();
+  // REQUIRES: `cat` is a record of the database.
+  uint32_t numberOf(const CatRecord* cat) const;
+
+ private:
+  struct Run {
+    uintptr_t start;  // of a run of records that lie one after another
+    uintptr_t end;
+    uint32_t firstNumber;
+  };
+  std::vector<Run> runs_;  // by address
+};
 
 // REQUIRES: `cat` is a record of the database.
 // Sets the sex of `cat`.

@@ -1,5 +1,6 @@
 // Writes a synthetic registry export for the whole-run benchmarks:
-//   make_registry COUNT PATH
+//   make_registry COUNT PATH [tidy]
+// where tidy asks for dates of birth that agree with the parents' (see registry.h).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -9,12 +10,13 @@
 
 int main(int argc, char** argv) {
   uint32_t count = 0;
-  if (argc != 3 ||
+  bool tidy = argc == 4 && std::strcmp(argv[3], "tidy") == 0;
+  if ((argc != 3 && !tidy) ||
       std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), count).ec != std::errc{}) {
-    std::fprintf(stderr, "usage: make_registry COUNT PATH\n");
+    std::fprintf(stderr, "usage: make_registry COUNT PATH [tidy]\n");
     return 2;
   }
-  if (!writeRegistry(count, argv[2])) {
+  if (!writeRegistry(count, argv[2], tidy)) {
     std::perror(argv[2]);
     return 1;
   }

@@ -12,7 +12,10 @@
 std::string registryCatName(uint32_t index);
 
 // Writes the data file of `count` cats to `path`; the same count always gives the same file.
-// Returns false when the file cannot be written.
-bool writeRegistry(uint32_t count, const std::string& path);
+// Dates of birth are drawn at random, unrelated to the parents', unless `tidy`: then the cats
+// are born in the order they are declared, over 30 years, and every parent is a cat born at
+// least a year before its kitten (the cats of the first year have none), so that the data
+// check finds nothing. Returns false when the file cannot be written.
+bool writeRegistry(uint32_t count, const std::string& path, bool tidy = false);
 
 #endif  // LYNXVALE_BENCH_PEDIGREE_REGISTRY_H_
