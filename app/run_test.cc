@@ -12,6 +12,7 @@
 #include "fileio/module_hook.h"
 #include "fileio/test_support.h"
 #include "myio/output.h"
+#include "pedigree/origins.h"
 
 namespace {
 int calls[3];
@@ -94,4 +95,26 @@ TEST(RunLynxvaleDeathTest, LostScreenEndsTheRunAndLeavesTheOlderDocument) {
               testing::ContainsRegex("^lynxvale: cannot write to standard output: "));
   EXPECT_EQ(lynxvale_testing::readFile("pedout.txt"), "older");
   EXPECT_EQ(folder.listing(), "fam.txt pedout.txt t.txt");
+}
+
+// A data check that found something ends the run with 2, unless a failure ends it with 1; the
+// clock the run asks for today decides what is in the future.
+TEST(RunLynxvale, FindingsEndWithTwoAndAFailureOutweighsThem) {
+  lynxvale_testing::TempFolder folder;
+  lynxvale_testing::writeFile("cats.txt", "CAT Kit, DOB 2030\n");
+  lynxvale_testing::writeFile("t.txt", "#N#");
+  CalendarDate (*clock)() = todaysDate;
+  todaysDate = [] { return CalendarDate{2026, 3, 1}; };
+  EXPECT_EQ(runWords({"d", "cats.txt", "v"}), 2);
+  EXPECT_TRUE(keepingOrigins());
+  EXPECT_EQ(runWords({"v", "d", "cats.txt"}), 0);  // nothing was read when it checked
+  EXPECT_EQ(runWords({"d", "cats.txt", "Verify", "h"}), 2);
+  EXPECT_EQ(runWords({"d", "cats.txt", "v", "c", "Kit", "o", "missing/kit", "i", "t.txt"}), 1);
+  // As the argument of an option, v is a word like any other, and nothing is kept for a check.
+  EXPECT_EQ(runWords({"d", "cats.txt", "o", "v"}), 0);
+  EXPECT_FALSE(keepingOrigins());
+  todaysDate = [] { return CalendarDate{2030, 1, 1}; };
+  EXPECT_EQ(runWords({"d", "cats.txt", "v"}), 0);
+  todaysDate = clock;
+  EXPECT_GE(todaysDate().year, 2026);
 }

@@ -24,7 +24,7 @@ offers() {
   fi
 }
 
-offers "--help --version b c d f h i o p q r" lynxvale ""
+offers "--help --version b c d f h i o p q r v" lynxvale ""
 offers "--help --version" lynxvale --
 offers "cats.txt cert.html" lynxvale d ""
 offers "cert.html" lynxvale d cats.txt c Honey_Bee i ce

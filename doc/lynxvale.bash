@@ -15,7 +15,7 @@ _lynxvale() {
   case $option in
     [dDiIoO]) mapfile -t COMPREPLY < <(compgen -f -- "$word") ;;
     [cCrR]) COMPREPLY=() ;;
-    *) mapfile -t COMPREPLY < <(compgen -W "b c d f h i o p q r --help --version" -- "$word") ;;
+    *) mapfile -t COMPREPLY < <(compgen -W "b c d f h i o p q r v --help --version" -- "$word") ;;
   esac
 }
 complete -o filenames -F _lynxvale lynxvale

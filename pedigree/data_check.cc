@@ -287,8 +287,10 @@ class Checker {
         auto [entry, added] = partIndex.try_emplace(part[number], linksOfPart.size());
         if (added) linksOfPart.emplace_back();
         Origin origin = which == 0 ? Origin::kSire : Origin::kDam;
-        linksOfPart[entry->second].push_back(
-            {number, parent, origin, originOf(cats_[number], origin)});
+        // A loop is closed where its last link was made: by a SIBLING, where that stands.
+        StatementPlace made =
+            std::max(originOf(cats_[number], origin), originOf(cats_[number], Origin::kSibling));
+        linksOfPart[entry->second].push_back({number, parent, origin, made});
       }
     }
     for (std::vector<Link>& links : linksOfPart) reportLoops(links);
@@ -342,57 +344,93 @@ class Checker {
     return part;
   }
 
-  // A part with more links than this is a tangle no breeder writes; only the last link written
-  // in it is reported, which certainly closes a loop, so the check stays linear.
-  static constexpr size_t kMostLinksFollowed = 4096;
+  // A part with more links than this is a tangle no breeder writes: only the last link written
+  // in it is reported, which certainly closes a loop, so that the check stays linear. Below it,
+  // each link costs a walk of the links before it.
+  static constexpr size_t kMostLinksFollowed = 8192;
 
-  // The links written so far from each cat, to walk up.
-  using LinksFrom = std::unordered_map<uint32_t, std::vector<const Link*>>;
+  // The links of one part, among its cats numbered afresh from 0, as they are written one after
+  // another.
+  class Walker {
+   public:
+    explicit Walker(const std::vector<Link>& links) {
+      for (const Link& link : links) {
+        for (uint32_t cat : {link.from, link.to}) {
+          if (local_.try_emplace(cat, static_cast<uint32_t>(local_.size())).second) {
+            written_.emplace_back();
+          }
+        }
+      }
+      reachedBy_.assign(written_.size(), nullptr);
+      walk_.assign(written_.size(), 0);
+    }
+
+    void write(const Link& link) { written_[local_.at(link.from)].push_back(&link); }
+
+    // The links from the parent of `link` up to its cat, through the links written, in order;
+    // empty when there are none (a cat that is its own parent has no steps either).
+    bool closes(const Link& link, std::vector<const Link*>* steps) {
+      ++walkNumber_;
+      uint32_t from = local_.at(link.to);
+      uint32_t goal = local_.at(link.from);
+      frontier_.assign(1, from);
+      walk_[from] = walkNumber_;
+      reachedBy_[from] = nullptr;
+      bool found = from == goal;
+      for (size_t at = 0; at < frontier_.size() && !found; ++at) {
+        for (const Link* next : written_[frontier_[at]]) {
+          uint32_t to = local_.at(next->to);
+          if (walk_[to] == walkNumber_) continue;
+          walk_[to] = walkNumber_;
+          reachedBy_[to] = next;
+          frontier_.push_back(to);
+          if (to == goal) {
+            found = true;
+            break;
+          }
+        }
+      }
+      if (!found) return false;
+      steps->clear();
+      for (const Link* step = reachedBy_[goal]; step != nullptr;
+           step = reachedBy_[local_.at(step->from)]) {
+        steps->push_back(step);
+      }
+      std::reverse(steps->begin(), steps->end());
+      return true;
+    }
+
+   private:
+    std::unordered_map<uint32_t, uint32_t> local_;
+    std::vector<std::vector<const Link*>> written_;
+    std::vector<const Link*> reachedBy_;
+    std::vector<uint32_t> walk_;  // the walk that last reached each cat
+    uint32_t walkNumber_ = 0;
+    std::vector<uint32_t> frontier_;
+  };
 
   void reportLoops(std::vector<Link>& links) {
     std::stable_sort(links.begin(), links.end(),
                      [](const Link& a, const Link& b) { return a.place < b.place; });
-    LinksFrom written;
+    Walker walker(links);
+    std::vector<const Link*> steps;
     if (links.size() > kMostLinksFollowed) {
-      for (const Link& link : links) written[link.from].push_back(&link);
-      reportLoop(links.back(), written);
+      for (const Link& link : links) walker.write(link);
+      if (walker.closes(links.back(), &steps)) reportLoop(links.back(), steps);
       return;
     }
     for (const Link& link : links) {
-      reportLoop(link, written);
-      written[link.from].push_back(&link);
+      if (walker.closes(link, &steps)) reportLoop(link, steps);
+      walker.write(link);
     }
   }
 
-  // Reports the loop that `link` closes with the links of `written`, if it closes one.
-  void reportLoop(const Link& link, const LinksFrom& written) {
-    // A walk from the parent up the links, each cat reached once, to the cat of the link.
-    std::unordered_map<uint32_t, const Link*> reachedBy = {{link.to, nullptr}};
-    std::vector<uint32_t> frontier = {link.to};
-    bool found = link.to == link.from;
-    for (size_t at = 0; at < frontier.size() && !found; ++at) {
-      auto from = written.find(frontier[at]);
-      if (from == written.end()) continue;
-      for (const Link* next : from->second) {
-        if (!reachedBy.try_emplace(next->to, next).second) continue;
-        frontier.push_back(next->to);
-        if (next->to == link.from) {
-          found = true;
-          break;
-        }
-      }
-    }
-    if (!found) return;
-    std::vector<const Link*> path;  // from the cat back down to the parent
-    if (link.to != link.from) {
-      for (const Link* step = reachedBy[link.from]; step != nullptr; step = reachedBy[step->from]) {
-        path.push_back(step);
-      }
-    }
+  // `steps` lead from the parent of `link` back to its cat.
+  void reportLoop(const Link& link, const std::vector<const Link*>& steps) {
     std::string chain = std::string(cats_[link.from]->name()) + " -" + roleOf(link.origin) + "-> " +
                         cats_[link.to]->name();
-    for (auto step = path.rbegin(); step != path.rend(); ++step) {
-      chain += std::string(" -") + roleOf((*step)->origin) + "-> " + cats_[(*step)->to]->name();
+    for (const Link* step : steps) {
+      chain += std::string(" -") + roleOf(step->origin) + "-> " + cats_[step->to]->name();
     }
     add(link.place, Kind::kLoop, kNoCat, link.from, static_cast<uint32_t>(loops_.size()));
     loops_.push_back(std::string(cats_[link.from]->name()) + " is its own ancestor: " + chain);

@@ -376,6 +376,7 @@ class Reader {
       for (Origin origin : {Origin::kSire, Origin::kDam, Origin::kDateOfBirth}) {
         setOrigin(&cat, origin, originOf(previous_, origin));
       }
+      setOrigin(&cat, Origin::kSibling, place_);
     }
   }
 

@@ -23,9 +23,11 @@ inline StatementPlace placeOf(uint32_t file, uint32_t line, uint32_t statement) 
 inline uint32_t fileOfPlace(StatementPlace place) { return static_cast<uint32_t>(place >> 48); }
 inline uint32_t lineOfPlace(StatementPlace place) { return static_cast<uint32_t>(place >> 16); }
 
-// What of a cat a statement set.
-enum class Origin : uint8_t { kDeclaration, kSire, kDam, kDateOfBirth, kRegistration };
-constexpr int kOriginCount = 5;
+// What of a cat a statement set. A SIBLING copies the sire, dam and date of birth with their
+// origins, the statements that first wrote them, and is kept itself as kSibling: a link was made
+// where the later of the two was written.
+enum class Origin : uint8_t { kDeclaration, kSire, kDam, kDateOfBirth, kRegistration, kSibling };
+constexpr int kOriginCount = 6;
 
 // Forgets everything kept; with `keep`, keeps origins from now on. REQUIRES: the database was
 // just started (`initDatabase`), so that every record made from now on is followed.
