@@ -1,6 +1,7 @@
 // Fuzzes the data-file reader: whatever a file says, the reader never ends the run, every
 // record keeps its links and terminated fields, the unknown parents keep their names, and every
-// name finds a cat.
+// name finds a cat. Half the inputs are read keeping where each statement came from and then
+// checked as option v checks them, which must not end the run either.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 #include <unordered_set>
 
 #include "fuzz/fuzz_support.h"
+#include "pedigree/data_check.h"
 #include "pedigree/data_reader.h"
 #include "pedigree/database.h"
+#include "pedigree/origins.h"
 
 namespace {
 
@@ -72,9 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
     std::abort();
   }
-  // A fresh database for every input; quiet or not, by the input's length.
+  // A fresh database for every input; quiet or not, checked or not, by the input's length.
   initDatabase();
+  bool check = size % 4 >= 2;
+  keepOrigins(check);
   readPedigreeFile(path.c_str(), size % 2 == 1);
   checkDatabase();
+  if (check) checkPedigree({2026, 3, 1});
   return 0;
 }

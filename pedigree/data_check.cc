@@ -69,7 +69,7 @@ bool isSentinel(const CatRecord* cat) {
 
 bool hasNoSex(const CatRecord* cat) { return cat->sex != kCertain && cat->sex != 0; }
 
-// A date of birth as read, small enough that the dates of a million cats fit in a cache.
+// A date of birth as read, in six bytes: the dates that a walk reads of the parents lie close.
 struct PackedDate {
   int16_t year = 0;
   int8_t month = 0;
@@ -187,6 +187,7 @@ class Checker {
         uint32_t parent = parents_[number][which];
         if (parent == kNoCat || sexes[parent] == (which == 0 ? 1 : 0)) continue;
         StatementPlace place = originOf(cats_[number], originOfParent(which));
+        if (place == kNoPlace) continue;
         add(place, Kind::kParentSex, parent, number, which);
         if (sexes[parent] < 0) noteRole(cats_[parent], which == 0, place, cats_[number]);
       }
