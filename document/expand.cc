@@ -73,12 +73,14 @@ bool expandDocument(const char* path, CatRecord* cat, const ExpansionSettings& s
   FormatExpansion report;
   ViewSettings view{cat, settings.compress, settings.restriction, settings.photos};
   if (settings.photos != nullptr) settings.photos->forgetLateFailure();
-  if (!format->expand(probe, view, &report, &error)) refuseTemplate(path, error);
-  if (report.missingCat) endForMissingCat(path);
-  // A photo that changed under the expansion left its picture half made.
+  bool expanded = format->expand(probe, view, &report, &error);
+  // A photo that changed under the expansion left its picture half made; it also says best why
+  // an archive could not be written.
   if (settings.photos != nullptr && !settings.photos->lateFailure().empty()) {
     refuseTemplate(path, "could not be expanded: " + settings.photos->lateFailure());
   }
+  if (!expanded) refuseTemplate(path, error);
+  if (report.missingCat) endForMissingCat(path);
   for (const std::string& warning : report.warnings) {
     pf("\n");
     pf("Template %s: %s", path, warning.c_str());

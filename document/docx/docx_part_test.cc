@@ -7,6 +7,8 @@
 #include <string>
 
 #include "document/family_fixture.h"
+#include "document/photo/picture.h"
+#include "document/photo/test_photos.h"
 
 namespace {
 
@@ -152,5 +154,95 @@ TEST(DocxPart, APlaceholderAcrossTheReadersPiecesIsFound) {
     std::string padding = "<w:r><w:t>" + std::string(before - 22, 'x') + "</w:t></w:r>";
     Outcome outcome = expandParagraphXml(padding + placeholder);
     EXPECT_EQ(outcome.paragraph, padding + filled) << "shift " << shift;
+  }
+}
+
+namespace {
+
+// Gives each photo a relationship as a package would, the same for the same photo.
+class Relationships : public PhotoMembers {
+ public:
+  std::string referenceTo(const Photo& photo) override {
+    return std::string("rIdPhoto") + photo.facts.extension();
+  }
+};
+
+}  // namespace
+
+TEST(DocxPart, PicturesMarkedForAPhotoReceiveIt) {
+  lynxvale_testing::PhotoFamily family;
+  const std::string open =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body><w:p><w:r>";
+  const std::string close = "</w:r></w:p></w:body></w:document>";
+  // A picture's drawing as LibreOffice and Word write it: `placement` holds its extents.
+  auto drawing = [](const std::string& placement, const std::string& texts,
+                    const std::string& embed, const std::string& size) {
+    return "<w:drawing>" + placement + "<wp:docPr id=\"1\" name=\"Cat\"" + texts +
+           "/><a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr>"
+           "<pic:cNvPr id=\"1\" name=\"Cat\"" +
+           texts + "/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + embed +
+           "\"><a:extLst><a:ext uri=\"{28A0092B}\"/></a:extLst></a:blip></pic:blipFill>"
+           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext " +
+           size + "/></a:xfrm></pic:spPr></pic:pic></a:graphicData></a:graphic>" +
+           (placement[4] == 'i' ? "</wp:inline>" : "</wp:anchor>") + "</w:drawing>";
+  };
+  static const struct {
+    std::string content;
+    std::string expected;  // empty: as it was
+  } cases[] = {
+      // In the line: fitted, with the room left as its effect extent.
+      {drawing("<wp:inline><wp:extent cx=\"3000\" cy=\"3000\"/><wp:effectExtent l=\"0\" t=\"10\" "
+               "r=\"0\" b=\"0\"/>",
+               " descr=\"#SI#\"", "rId7", "cx=\"3000\" cy=\"3000\""),
+       drawing("<wp:inline><wp:extent cx=\"3000\" cy=\"1500\"/><wp:effectExtent l=\"0\" t=\"760\" "
+               "r=\"0\" b=\"750\"/>",
+               " descr=\"pho \"", "rIdPhotojpeg", "cx=\"3000\" cy=\"1500\"")},
+      // Anchored by offsets: moved by half the room left. A title counts as a description does.
+      {drawing("<wp:anchor><wp:positionH relativeFrom=\"column\"><wp:posOffset>100</wp:posOffset>"
+               "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>-20"
+               "</wp:posOffset></wp:positionV><wp:extent cx=\"4000\" cy=\"2000\"/>",
+               " descr=\"Kit &amp; co\" title=\"#I#\"", "rId7", "cx=\"1\" cy=\"1\""),
+       drawing("<wp:anchor><wp:positionH relativeFrom=\"column\"><wp:posOffset>1100</wp:posOffset>"
+               "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>-20"
+               "</wp:posOffset></wp:positionV><wp:extent cx=\"2000\" cy=\"2000\"/>",
+               " descr=\"Kit &amp; co\" title=\"ki \"", "rIdPhotopng", "cx=\"2000\" cy=\"2000\"")},
+      {drawing("<wp:inline><wp:extent cx=\"3000\" cy=\"3000\"/>", " descr=\"Honey Bee\"", "rId7",
+               "cx=\"3000\" cy=\"3000\""),
+       ""},
+      // Mia has no photo: her text is filled, her picture stays.
+      {drawing("<wp:inline><wp:extent cx=\"3000\" cy=\"3000\"/>", " descr=\"#DI#\"", "rId7",
+               "cx=\"3000\" cy=\"3000\""),
+       drawing("<wp:inline><wp:extent cx=\"3000\" cy=\"3000\"/>", " descr=\"    \"", "rId7",
+               "cx=\"3000\" cy=\"3000\"")},
+      // The copy for older readers points at the photo too, with its size in points.
+      {"<mc:AlternateContent><mc:Choice Requires=\"wps\">" +
+           drawing("<wp:inline><wp:extent cx=\"254000\" cy=\"127000\"/>", " descr=\"#I#\"", "rId2",
+                   "cx=\"254000\" cy=\"127000\"") +
+           "</mc:Choice><mc:Fallback><w:pict><v:shape style=\"position:absolute;margin-left:"
+           "1pt;width:20pt;height:10pt\"><v:imagedata r:id=\"rId3\"/></v:shape></w:pict>"
+           "</mc:Fallback></mc:AlternateContent>",
+       "<mc:AlternateContent><mc:Choice Requires=\"wps\">" +
+           drawing("<wp:inline><wp:extent cx=\"127000\" cy=\"127000\"/>", " descr=\"ki \"",
+                   "rIdPhotopng", "cx=\"127000\" cy=\"127000\"") +
+           "</mc:Choice><mc:Fallback><w:pict><v:shape style=\"position:absolute;margin-left:"
+           "6pt;width:10pt;height:10pt\"><v:imagedata r:id=\"rIdPhotopng\"/></v:shape></w:pict>"
+           "</mc:Fallback></mc:AlternateContent>"},
+  };
+  for (const auto& c : cases) {
+    Relationships relationships;
+    PartExpansion result;
+    std::string error;
+    std::string part = open + c.content + close;
+    lynxvale_testing::Screen screen;
+    ASSERT_TRUE(expandDocxPart(part, family.settings(), &result, &error, &relationships)) << error;
+    EXPECT_EQ(result.changed ? result.bytes : part,
+              open + (c.expected.empty() ? c.content : c.expected) + close);
   }
 }

@@ -6,13 +6,33 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
+
+#include "document/photo/picture.h"
 
 namespace {
 
 constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+
+constexpr std::string_view kDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+constexpr std::string_view kSvg = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
+constexpr std::string_view kXlink = "http://www.w3.org/1999/xlink";
+constexpr std::string_view kLibreOffice =
+    "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0";
+
+// Centimetres in one of each unit an ODF length may have; 0 for a unit we do not know.
+double centimetresPer(std::string_view unit) {
+  if (unit == "cm") return 1;
+  if (unit == "mm") return 0.1;
+  if (unit == "in") return 2.54;
+  if (unit == "pt") return 2.54 / 72;
+  if (unit == "pc") return 2.54 / 6;
+  if (unit == "px") return 2.54 / 96;
+  return 0;
+}
 
 using Role = TextPart::Role;
 
@@ -49,6 +69,9 @@ const std::unordered_map<std::string_view, Role> kTextRoles = {
 };
 
 class OdfPart : public TextPart {
+ public:
+  explicit OdfPart(PhotoMembers* members) : members_(members) {}
+
  protected:
   Role roleOf(const XmlName& name, Role /*parent*/) const override {
     if (name.uri == kText) {
@@ -78,10 +101,17 @@ class OdfPart : public TextPart {
                (name.local == "table-cell" || name.local == "covered-table-cell")) {
       startCell(attributes, tag);
     }
+    startFrameElement(name, attributes, tag);
     TextPart::startElement(name, attributes, tag);
   }
 
+  void characters(std::string_view text, ByteRange raw) override {
+    if (capture_ != Capture::kNone) frameCharacters(text);
+    TextPart::characters(text, raw);
+  }
+
   void endElement(ByteRange tag) override {
+    endFrameElement(tag);
     TextPart::endElement(tag);
     if (!cells_.empty() && cells_.back().depth == depth_) endCell();
     if (spreadsheetDepth_ == depth_) spreadsheetDepth_ = 0;
@@ -219,6 +249,181 @@ class OdfPart : public TextPart {
     }
   }
 
+  // What the pictures are: a frame and, of its children, the images, the title and the
+  // description; of an image, its binary data.
+  struct FrameText {
+    bool present = false;
+    ByteRange content{0, 0};
+    std::string text;
+  };
+  struct Image {
+    ByteRange tag;
+    std::string href;  // the attributes as written, empty when absent
+    std::string mimeType;
+    bool hasData = false;
+    ByteRange data{0, 0};
+  };
+  struct Frame {
+    int depth;
+    ByteRange tag;
+    std::string width, height, x, y;  // the attributes as written
+    std::vector<Image> images;
+    FrameText title, description;
+  };
+  enum class Capture : uint8_t { kNone, kTitle, kDescription, kData };
+
+  // The attribute of `uri` and `local` among `attributes`, as written; empty when absent.
+  std::string attributeNamed(const char** attributes, std::string_view uri,
+                             std::string_view local) const {
+    for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+      std::string_view prefix;
+      std::string_view name;
+      splitQualifiedName(attribute[0], &prefix, &name);
+      if (name == local && uriOf(prefix) == uri) return attribute[0];
+    }
+    return {};
+  }
+
+  void startFrameElement(const XmlName& name, const char** attributes, ByteRange tag) {
+    if (name.uri == kDraw && name.local == "frame") {
+      frames_.push_back({depth_,
+                         tag,
+                         attributeNamed(attributes, kSvg, "width"),
+                         attributeNamed(attributes, kSvg, "height"),
+                         attributeNamed(attributes, kSvg, "x"),
+                         attributeNamed(attributes, kSvg, "y"),
+                         {},
+                         {},
+                         {}});
+      return;
+    }
+    if (frames_.empty()) return;
+    Frame& frame = frames_.back();
+    if (depth_ == frame.depth + 1) {
+      if (name.uri == kDraw && name.local == "image") {
+        std::string mimeType = attributeNamed(attributes, kDraw, "mime-type");
+        if (mimeType.empty()) mimeType = attributeNamed(attributes, kLibreOffice, "mime-type");
+        frame.images.push_back({tag, attributeNamed(attributes, kXlink, "href"), mimeType});
+      } else if (name.uri == kSvg && (name.local == "title" || name.local == "desc")) {
+        capture_ = name.local == "title" ? Capture::kTitle : Capture::kDescription;
+        FrameText& text = name.local == "title" ? frame.title : frame.description;
+        text = {true, {tag.end, tag.end}, {}};
+        captureDepth_ = depth_;
+      }
+    } else if (depth_ == frame.depth + 2 && name.uri == kOffice && name.local == "binary-data" &&
+               !frame.images.empty() && !frame.images.back().hasData) {
+      capture_ = Capture::kData;
+      captureDepth_ = depth_;
+      frame.images.back().hasData = true;
+      frame.images.back().data = {tag.end, tag.end};
+    }
+  }
+
+  void frameCharacters(std::string_view text) {
+    if (capture_ == Capture::kTitle) frames_.back().title.text.append(text);
+    if (capture_ == Capture::kDescription) frames_.back().description.text.append(text);
+  }
+
+  void endFrameElement(ByteRange tag) {
+    if (capture_ != Capture::kNone && depth_ == captureDepth_) {
+      Frame& frame = frames_.back();
+      // An element written as <a/> has no content and no end tag.
+      size_t end = tag.end > tag.begin ? tag.begin : 0;
+      ByteRange* content = capture_ == Capture::kTitle         ? &frame.title.content
+                           : capture_ == Capture::kDescription ? &frame.description.content
+                                                               : &frame.images.back().data;
+      content->end = std::max(content->begin, end);
+      capture_ = Capture::kNone;
+    }
+    if (!frames_.empty() && frames_.back().depth == depth_) {
+      finishFrame(frames_.back());
+      frames_.pop_back();
+    }
+  }
+
+  void finishFrame(const Frame& frame) {
+    const Photo* photo = nullptr;
+    bool marked = false;
+    for (const FrameText* text : {&frame.description, &frame.title}) {
+      if (!text->present) continue;
+      PictureRequest request = readAlternativeText(text->text, settings());
+      if (request.missingCat) result()->missingCat = true;
+      if (!request.marked || request.missingCat) continue;
+      if (request.rewrite) {
+        std::string escaped;
+        appendAttributeText(request.text, &escaped);
+        splice(text->content, std::move(escaped));
+      }
+      if (!marked) photo = photoFor(request, settings());
+      marked = true;
+    }
+    if (photo == nullptr || frame.images.empty()) return;
+    fitFrame(frame, *photo);
+    for (const Image& image : frame.images) placeImage(image, *photo);
+  }
+
+  // The attribute's value in the start tag, and its range in the part.
+  bool valueOf(ByteRange tag, const std::string& qualified, std::string_view* value,
+               ByteRange* range) const {
+    if (qualified.empty()) return false;
+    std::string_view text = part().substr(tag.begin, tag.end - tag.begin);
+    ByteRange inTag;
+    if (!findAttribute(text, qualified, &inTag)) return false;
+    *value = text.substr(inTag.begin, inTag.end - inTag.begin);
+    *range = {tag.begin + inTag.begin, tag.begin + inTag.end};
+    return true;
+  }
+
+  void fitFrame(const Frame& frame, const Photo& photo) {
+    std::string_view text;
+    ByteRange widthRange;
+    ByteRange heightRange;
+    Length width;
+    Length height;
+    if (!valueOf(frame.tag, frame.width, &text, &widthRange) || !readLength(text, &width) ||
+        !valueOf(frame.tag, frame.height, &text, &heightRange) || !readLength(text, &height)) {
+      return;
+    }
+    double widthScale = centimetresPer(width.unit);
+    double heightScale = centimetresPer(height.unit);
+    if (widthScale == 0 || heightScale == 0) return;
+    PhotoFit fit = fitPhoto(width.value * widthScale, height.value * heightScale, photo.facts);
+    splice(widthRange, writeLength(fit.width / widthScale, width.unit));
+    splice(heightRange, writeLength(fit.height / heightScale, height.unit));
+    // A frame placed by an offset of its own keeps its middle; one in the line just shrinks.
+    for (const auto& [name, offset] :
+         {std::pair{&frame.x, fit.left}, std::pair{&frame.y, fit.top}}) {
+      ByteRange range;
+      Length position;
+      if (offset <= 0 || !valueOf(frame.tag, *name, &text, &range)) continue;
+      auto read = std::from_chars(text.data(), text.data() + text.size(), position.value);
+      if (read.ec != std::errc()) continue;
+      position.unit.assign(read.ptr, text.data() + text.size());
+      double scale = centimetresPer(position.unit);
+      if (scale == 0) continue;
+      splice(range, writeLength(position.value + offset / scale, position.unit));
+    }
+  }
+
+  void placeImage(const Image& image, const Photo& photo) {
+    std::string_view text;
+    ByteRange range;
+    if (valueOf(image.tag, image.mimeType, &text, &range)) splice(range, photo.facts.mediaType());
+    if (image.hasData) {
+      bytes_.push_back(
+          std::make_unique<PhotoBytes>(*settings().photos, photo, PhotoEncoding::kBase64));
+      spliceLater(image.data, bytes_.back().get());
+      return;
+    }
+    if (!valueOf(image.tag, image.href, &text, &range)) return;
+    if (members_ != nullptr) {
+      splice(range, members_->referenceTo(photo));
+      return;
+    }
+    result()->warnings.push_back("a picture that links to " + std::string(text) +
+                                 " stays: a flat document holds a photo only in its data");
+  }
+
  private:
   // A cell of a sheet, while it is open.
   struct Cell {
@@ -266,6 +471,11 @@ class OdfPart : public TextPart {
     cells_.pop_back();
   }
 
+  PhotoMembers* members_;
+  std::vector<std::unique_ptr<PhotoBytes>> bytes_;  // written when the part is put together
+  std::vector<Frame> frames_;
+  Capture capture_ = Capture::kNone;
+  int captureDepth_ = 0;
   int depth_ = 0;             // of the element now open
   int spreadsheetDepth_ = 0;  // of office:spreadsheet while it is open, else 0
   std::vector<Cell> cells_;   // the cells open, innermost last
@@ -274,8 +484,8 @@ class OdfPart : public TextPart {
 }  // namespace
 
 bool expandOdfPart(std::string_view part, const ViewSettings& settings, PartExpansion* result,
-                   std::string* error) {
-  OdfPart reader;
+                   std::string* error, PhotoMembers* members) {
+  OdfPart reader(members);
   return reader.expand(part, settings, result, error);
 }
 

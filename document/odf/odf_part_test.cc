@@ -6,6 +6,8 @@
 #include <string>
 
 #include "document/family_fixture.h"
+#include "document/photo/picture.h"
+#include "document/photo/test_photos.h"
 
 namespace {
 
@@ -164,4 +166,91 @@ TEST(OdfPart, ReadsASheetsTextCellsAndKeepsTheirStringValue) {
             : std::string(each.cells);
     EXPECT_EQ(each.expected == nullptr ? each.cells : each.expected, cells) << each.cells;
   }
+}
+
+namespace {
+
+// Names a photo's member as a package would, counting the photos named.
+class CountingMembers : public PhotoMembers {
+ public:
+  std::string referenceTo(const Photo& photo) override {
+    ++named;
+    return std::string("Pictures/photo.") + photo.facts.extension();
+  }
+  int named = 0;
+};
+
+}  // namespace
+
+TEST(OdfPart, FramesMarkedForAPhotoReceiveIt) {
+  lynxvale_testing::PhotoFamily family;
+  std::string tom;
+  appendBase64(lynxvale_testing::jpegPhoto(200, 100), &tom);
+  const std::string open =
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><office:text><text:p>";
+  const std::string close = "</text:p></office:text></office:body></office:document>";
+  static const struct {
+    std::string frame;
+    std::string expected;
+    const char* warning;
+  } cases[] = {
+      // Placed by an offset: fitted, and moved down by half the room left.
+      {"<draw:frame svg:x=\"1cm\" svg:y=\"0.5cm\" svg:width=\"4cm\" svg:height=\"3cm\"><draw:image "
+       "draw:mime-type=\"image/png\"><office:binary-data>iVBORw0K</office:binary-data>"
+       "</draw:image><svg:title>#SI              #</svg:title><svg:desc>Tom &amp; "
+       "me</svg:desc></draw:frame>",
+       "<draw:frame svg:x=\"1cm\" svg:y=\"1cm\" svg:width=\"4cm\" svg:height=\"2cm\"><draw:image "
+       "draw:mime-type=\"image/jpeg\"><office:binary-data>" +
+           tom +
+           "</office:binary-data></draw:image><svg:title>photos/tom.jpg    "
+           "</svg:title><svg:desc>Tom "
+           "&amp; me</svg:desc></draw:frame>",
+       ""},
+      // In the line: fitted only. The description counts too, and its text is a value's.
+      {"<draw:frame svg:width=\"1.5in\" svg:height=\"1in\"><draw:image xlink:href=\"x.png\"/>"
+       "<svg:desc> #I# </svg:desc></draw:frame>",
+       "<draw:frame svg:width=\"1in\" svg:height=\"1in\"><draw:image xlink:href=\"x.png\"/>"
+       "<svg:desc> ki  </svg:desc></draw:frame>",
+       "a picture that links to x.png stays: a flat document holds a photo only in its data\n"},
+      {"<draw:frame svg:width=\"1in\" svg:height=\"1in\"><draw:image><office:binary-data>AA"
+       "</office:binary-data></draw:image><svg:title>Honey Bee</svg:title></draw:frame>",
+       "", ""},
+      // No image to show a photo: a chart keeps its place; its text is a placeholder's.
+      {"<draw:frame svg:width=\"1in\" svg:height=\"1in\"><draw:object/><svg:title>#I#</svg:title>"
+       "</draw:frame>",
+       "<draw:frame svg:width=\"1in\" svg:height=\"1in\"><draw:object/><svg:title>ki </svg:title>"
+       "</draw:frame>",
+       ""},
+  };
+  for (const auto& c : cases) {
+    PartExpansion result;
+    std::string error;
+    std::string part = open + c.frame + close;
+    ASSERT_TRUE(expandOdfPart(part, family.settings(), &result, &error)) << error;
+    std::string warnings;
+    for (const std::string& warning : result.warnings) warnings += warning + "\n";
+    EXPECT_EQ(warnings, c.warning) << c.frame;
+    EXPECT_EQ(result.changed ? result.bytes : part,
+              open + (c.expected.empty() ? c.frame : c.expected) + close);
+  }
+  // In a package the image names the photo's member; its type follows the photo.
+  CountingMembers members;
+  PartExpansion result;
+  std::string error;
+  std::string part =
+      open +
+      "<draw:frame svg:width=\"2cm\" svg:height=\"2cm\"><draw:image xlink:href=\"Pictures/a.gif\" "
+      "draw:mime-type=\"image/gif\"/><svg:title>#I      #</svg:title></draw:frame>" +
+      close;
+  ASSERT_TRUE(expandOdfPart(part, family.settings(true), &result, &error, &members)) << error;
+  EXPECT_EQ(result.bytes, open +
+                              "<draw:frame svg:width=\"2cm\" svg:height=\"2cm\"><draw:image "
+                              "xlink:href=\"Pictures/photo.png\" draw:mime-type=\"image/png\"/>"
+                              "<svg:title>kit.png</svg:title></draw:frame>" +
+                              close);
+  EXPECT_EQ(members.named, 1);
 }

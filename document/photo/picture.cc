@@ -1,6 +1,9 @@
 // The alternative text through the placeholder scan, the fit, and photos' bytes encoded.
 #include "document/photo/picture.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "document/core/placeholder_scan.h"
 #include "document/text/unicode.h"
 
@@ -129,4 +132,22 @@ void appendAttributeText(std::string_view text, std::string* out) {
         break;
     }
   }
+}
+
+bool readLength(std::string_view text, Length* length) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  auto read = std::from_chars(text.data(), text.data() + text.size(), length->value);
+  if (read.ec != std::errc() || !(length->value > 0) || !std::isfinite(length->value)) return false;
+  length->unit.assign(read.ptr, text.data() + text.size());
+  return true;
+}
+
+std::string writeLength(double value, std::string_view unit) {
+  char digits[64];
+  auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+  std::string text(digits, written.ptr);
+  // Trailing zeros say nothing.
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text + std::string(unit);
 }

@@ -32,6 +32,16 @@ PictureRequest readAlternativeText(std::string_view text, const ViewSettings& se
 // source of photos, outside the restriction, or a photo that cannot be shown, warned about).
 const Photo* photoFor(const PictureRequest& request, const ViewSettings& settings);
 
+// Where a document that keeps its pictures as members of its own (a .docx, an .odt) puts a
+// photo.
+class PhotoMembers {
+ public:
+  virtual ~PhotoMembers() = default;
+  // What the part being expanded writes to name `photo` (a relationship's id, a member's name).
+  // The member is added to the document once, however many pictures show the photo.
+  virtual std::string referenceTo(const Photo& photo) = 0;
+};
+
 // A photo fitted into a frame: the largest size with the photo's shown aspect within the
 // frame, and the offset from the frame's corner that centres it there. In the frame's units.
 struct PhotoFit {
@@ -67,6 +77,18 @@ class PhotoBytes : public LaterBytes {
 };
 
 void appendBase64(std::string_view bytes, std::string* out);
+
+// A length with its unit as written ("1.1811in", "4cm", "151"): the number and the unit.
+struct Length {
+  double value = 0;
+  std::string unit;
+};
+
+// Reads a length; false when the text is none (no number, a number not above 0).
+bool readLength(std::string_view text, Length* length);
+
+// The length in the same unit with at most four decimals, without a locale's ways.
+std::string writeLength(double value, std::string_view unit);
 
 // Appends `text` (UTF-8) as the value of an XML or HTML attribute, in quotes of either kind:
 // '&', '<', '>', '"' and '\'' as references.

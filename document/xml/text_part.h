@@ -115,6 +115,10 @@ class TextPart : public XmlHandler {
   // Adds an object named `name` (for warnings) to the innermost open paragraph, standing at
   // `raw`: what an element of kObject adds, for a format whose objects are written in text.
   void addObject(std::string name, ByteRange raw);
+
+  const ViewSettings& settings() const { return settings_; }
+  PartExpansion* result() const { return result_; }
+
   // The range of the view's character `index` in the part.
   ByteRange rawOf(const OpenParagraph& paragraph, uint32_t index) const;
   // Replaces the range by `bytes`; a removal right after another is joined to it.
@@ -125,6 +129,10 @@ class TextPart : public XmlHandler {
       return;
     }
     splices_.push_back({range.begin, range.end, std::move(bytes)});
+  }
+  // Replaces the range by what `later` writes when the part is put together.
+  void spliceLater(ByteRange range, const LaterBytes* later) {
+    splices_.push_back({range.begin, range.end, {}, later});
   }
   std::string_view part() const { return part_; }
   // How many paragraphs are open, nested ones included.

@@ -5,6 +5,8 @@
 #ifndef LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_
 #define LYNXVALE_DOCUMENT_ZIP_OFFICE_ZIP_H_
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "document/zip/zip_archive.h"
 
 class OpcPackage;
+class PhotoMembers;
 struct PartExpansion;
 
 enum class OfficeZipKind { kOther, kDocx, kOdt, kXlsx, kOds };
@@ -26,6 +29,9 @@ struct DocumentReport : TextExpansion {
 
 class OfficeZip {
  public:
+  OfficeZip();
+  ~OfficeZip();
+
   // Opens the archive in `bytes` (which must outlive this object) and finds out what it is.
   // Returns false with `error` when the bytes are no readable zip archive.
   bool open(std::string_view bytes, std::string* error);
@@ -44,13 +50,24 @@ class OfficeZip {
   // main part too, when `mainHoldsText`), in the archive's order.
   void findOpcParts(const OpcPackage& package, bool (*holdsText)(std::string_view),
                     bool mainHoldsText);
+  // Puts children at the end of the root element of the XML member `name`, replacing it:
+  // `children` makes them for the root's namespace prefix ("manifest", or empty).
+  bool appendToRoot(const std::string& name,
+                    const std::function<std::string(std::string_view prefix)>& children,
+                    std::string* error);
+  // Declares new members, each a name and a media type: in the manifest of an OpenDocument,
+  // in the content types of a Word document (by extension, where none is declared yet).
+  bool declareMembers(const std::vector<std::pair<std::string, std::string>>& members,
+                      std::string* error);
 
   ZipArchive archive_;
   OfficeZipKind kind_ = OfficeZipKind::kOther;
-  // The reader of the kind's XML parts.
-  bool (*expandPart_)(std::string_view, const ViewSettings&, PartExpansion*,
-                      std::string*) = nullptr;
-  std::vector<uint64_t> textParts_;  // in the archive's order
+  // The reader of the kind's XML parts, and where it puts the photos its pictures receive.
+  bool (*expandPart_)(std::string_view, const ViewSettings&, PartExpansion*, std::string*,
+                      PhotoMembers*) = nullptr;
+  std::unique_ptr<OpcPackage> package_;  // a Word document's or a workbook's package
+  std::vector<uint64_t> textParts_;      // in the archive's order
+  std::vector<uint64_t> replaced_;       // members other than text parts given new bytes
   bool signed_ = false;
   bool encrypted_ = false;
 };

@@ -20,7 +20,59 @@ struct MemorySource {
   std::string_view current() const { return committed ? std::string_view(written) : original; }
 };
 
+// The state of a member whose bytes come from a ZipMemberData while the archive is written.
+struct AddedSource {
+  ZipMemberData* data = nullptr;
+  std::time_t mtime = 0;
+  const std::string* bytes = nullptr;
+  uint64_t readAt = 0;
+  std::string why;  // why the bytes could not be had
+  zip_error_t error;
+};
+
 namespace {
+
+zip_int64_t addedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* source = static_cast<AddedSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    case ZIP_SOURCE_OPEN:
+      source->readAt = 0;
+      source->bytes = source->data->bytes(&source->why);
+      if (source->bytes == nullptr) {
+        zip_error_set(&source->error, ZIP_ER_READ, 0);
+        return -1;
+      }
+      return 0;
+    case ZIP_SOURCE_READ: {
+      uint64_t left = source->bytes->size() - source->readAt;
+      uint64_t taken = std::min<uint64_t>(left, length);
+      if (taken > 0) std::memcpy(data, source->bytes->data() + source->readAt, taken);
+      source->readAt += taken;
+      return static_cast<zip_int64_t>(taken);
+    }
+    case ZIP_SOURCE_CLOSE:
+      source->bytes = nullptr;
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* status = static_cast<zip_stat_t*>(data);
+      if (length < sizeof *status) return -1;
+      zip_stat_init(status);
+      status->mtime = source->mtime;
+      status->valid |= ZIP_STAT_MTIME;
+      return sizeof *status;
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+      return 0;
+    default:
+      zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
 
 zip_int64_t memorySource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto* source = static_cast<MemorySource*>(state);
@@ -109,6 +161,7 @@ ZipArchive::ZipArchive() : source_(std::make_unique<MemorySource>()) {
 ZipArchive::~ZipArchive() {
   if (archive_ != nullptr) zip_discard(archive_);
   zip_error_fini(&source_->error);
+  for (const auto& added : added_) zip_error_fini(&added->error);
 }
 
 bool ZipArchive::open(std::string_view bytes, std::string* error) {
@@ -215,10 +268,68 @@ bool ZipArchive::replace(uint64_t index, std::string data, std::string* error) {
   return true;
 }
 
+std::time_t ZipArchive::mtime(uint64_t index) const {
+  zip_stat_t status;
+  if (zip_stat_index(archive_, index, 0, &status) != 0 || (status.valid & ZIP_STAT_MTIME) == 0) {
+    return 0;
+  }
+  return status.mtime;
+}
+
+bool ZipArchive::add(const std::string& name, ZipMemberData* data, std::time_t mtime,
+                     std::string* error) {
+  auto added = std::make_unique<AddedSource>();
+  added->data = data;
+  added->mtime = mtime;
+  zip_error_init(&added->error);
+  zip_error_t zipError;
+  zip_error_init(&zipError);
+  zip_source_t* source = zip_source_function(archive_, addedSource, added.get());
+  added_.push_back(std::move(added));
+  zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive_, name.c_str(), source, 0);
+  if (index < 0) {
+    if (source != nullptr) zip_source_free(source);
+    *error = zip_strerror(archive_);
+    zip_error_fini(&zipError);
+    return false;
+  }
+  zip_error_fini(&zipError);
+  if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0 ||
+      zip_file_set_mtime(archive_, static_cast<zip_uint64_t>(index), mtime, 0) != 0) {
+    *error = zip_strerror(archive_);
+    return false;
+  }
+  return true;
+}
+
+bool ZipArchive::add(const std::string& name, std::string data, std::time_t mtime,
+                     std::string* error) {
+  replacements_.push_back(std::make_unique<std::string>(std::move(data)));
+  const std::string& kept = *replacements_.back();
+  zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
+  zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive_, name.c_str(), source, 0);
+  if (index < 0) {
+    if (source != nullptr) zip_source_free(source);
+    *error = zip_strerror(archive_);
+    return false;
+  }
+  if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) !=
+          0 ||
+      zip_file_set_mtime(archive_, static_cast<zip_uint64_t>(index), mtime, 0) != 0) {
+    *error = zip_strerror(archive_);
+    return false;
+  }
+  return true;
+}
+
 bool ZipArchive::write(std::string* archive, std::string* error) {
   int closed = zip_close(archive_);
   if (closed != 0) {
     *error = zip_strerror(archive_);
+    // A member's bytes that could not be had say best what went wrong.
+    for (const auto& added : added_) {
+      if (!added->why.empty()) *error = added->why;
+    }
     zip_discard(archive_);
     archive_ = nullptr;
     return false;

@@ -5,6 +5,7 @@
 #define LYNXVALE_DOCUMENT_ZIP_ZIP_ARCHIVE_H_
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,17 @@
 
 struct zip;
 struct MemorySource;
+struct AddedSource;
+
+// The bytes of a member added to an archive, asked for only while the archive is written, one
+// member after another, so that no more than one of them need be held at a time.
+class ZipMemberData {
+ public:
+  virtual ~ZipMemberData() = default;
+  // The member's bytes, valid until the next call for any member; null with `error` (a
+  // sentence) when they cannot be had.
+  virtual const std::string* bytes(std::string* error) = 0;
+};
 
 class ZipArchive {
  public:
@@ -43,6 +55,17 @@ class ZipArchive {
   // Gives the member new data, to be compressed by its own method, with its own date.
   bool replace(uint64_t index, std::string data, std::string* error);
 
+  // The member's date.
+  std::time_t mtime(uint64_t index) const;
+
+  // Adds the member `name`, not in the archive, after the others, stored as it is (its bytes are
+  // a compressed picture) and dated `mtime`. `data`, which must live until `write` returns,
+  // gives its bytes when the archive is written.
+  bool add(const std::string& name, ZipMemberData* data, std::time_t mtime, std::string* error);
+
+  // Adds the member `name`, not in the archive, after the others, compressed, dated `mtime`.
+  bool add(const std::string& name, std::string data, std::time_t mtime, std::string* error);
+
   // The whole archive with its replacements. Returns false with `error` when it cannot be
   // written. The archive is closed afterwards, whatever the result.
   bool write(std::string* archive, std::string* error);
@@ -52,6 +75,7 @@ class ZipArchive {
   std::unique_ptr<MemorySource> source_;
   uint64_t count_ = 0;
   std::vector<std::unique_ptr<std::string>> replacements_;
+  std::vector<std::unique_ptr<AddedSource>> added_;
 };
 
 // Whether the bytes begin as a zip archive does (a local header or an empty archive's end).
