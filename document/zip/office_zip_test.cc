@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "document/family_fixture.h"
+#include "document/photo/photo_source.h"
 #include "document/xml/xml_reader.h"
+#include "fileio/test_support.h"
 
 namespace {
 
@@ -174,4 +177,134 @@ TEST(OfficeZip, RefusesToCopyADamagedMember) {
   DocumentReport report;
   EXPECT_FALSE(zip.expand({&family.kit, false, 0}, &document, &report, &error));
   EXPECT_EQ(0u, error.find("has a part word/settings.xml that cannot be read: ")) << error;
+}
+
+namespace {
+
+// The archive with the member `name` given new data.
+std::string withMember(const std::string& bytes, const char* name, const std::string& data) {
+  zip_error_t error;
+  zip_error_init(&error);
+  std::string copy = bytes;
+  zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_source_begin_write(source);
+  zip_source_write(source, copy.data(), copy.size());
+  zip_source_commit_write(source);
+  zip_source_keep(source);
+  zip_t* archive = zip_open_from_source(source, 0, &error);
+  zip_source_t* replacement = zip_source_buffer(archive, data.data(), data.size(), 0);
+  zip_file_replace(archive, zip_name_locate(archive, name, 0), replacement, 0);
+  zip_close(archive);
+  zip_source_open(source);
+  zip_stat_t status;
+  zip_source_stat(source, &status);
+  std::string result(status.size, '\0');
+  zip_source_read(source, result.data(), result.size());
+  zip_source_close(source);
+  zip_source_free(source);
+  return result;
+}
+
+const Member* find(const std::vector<Member>& members, std::string_view name) {
+  for (const Member& member : members) {
+    if (member.name == name) return &member;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The picture fixtures ask for the photos of Kit (a landscape JPEG), its sire (a portrait PNG)
+// and its dam (a square JPEG); the grandparents' pictures stay, sharing the template's member.
+TEST(OfficeZip, PhotosBecomeMembersOfTheirOwnDeclaredAndReferred) {
+  Family family;
+  std::string folder = std::string(LYNXVALE_SOURCE_DIR) + "/tests/documents/photos/";
+  const char* files[] = {"landscape.jpg", "portrait.png", "square/square.jpg"};
+  family.kit.setImage((folder + files[0]).c_str());
+  family.tom.setImage((folder + files[1]).c_str());
+  family.mia.setImage((folder + files[2]).c_str());
+  std::string docx = fixture("pictures.docx");
+  // A package that declares no type for .jpeg gets one.
+  std::string types = find(members(docx), "[Content_Types].xml")->data;
+  size_t jpeg = types.find("<Default Extension=\"jpeg\"");
+  ASSERT_NE(jpeg, std::string::npos);
+  std::string untyped = types;
+  untyped.erase(jpeg, types.find("/>", jpeg) + 2 - jpeg);
+  static const struct {
+    const char* name;
+    std::string bytes;
+    const char* shownIn;
+    std::vector<std::string> added;    // in the order the pictures ask for them
+    std::vector<std::string> changed;  // besides the part that shows them
+    std::vector<std::string> declared;
+  } cases[] = {
+      {"docx",
+       docx,
+       "word/document.xml",
+       {"word/media/photo1.jpeg", "word/media/photo1.png", "word/media/photo2.jpeg"},
+       {"word/_rels/document.xml.rels"},
+       {}},
+      {"docx without a type for jpeg",
+       withMember(docx, "[Content_Types].xml", untyped),
+       "word/document.xml",
+       {"word/media/photo1.jpeg", "word/media/photo1.png", "word/media/photo2.jpeg"},
+       {"word/_rels/document.xml.rels", "[Content_Types].xml"},
+       {"<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"}},
+      {"odt",
+       fixture("pictures.odt"),
+       "content.xml",
+       {"Pictures/photo1.jpeg", "Pictures/photo1.png", "Pictures/photo2.jpeg"},
+       {"META-INF/manifest.xml"},
+       {"manifest:full-path=\"Pictures/photo1.jpeg\" manifest:media-type=\"image/jpeg\"",
+        "manifest:full-path=\"Pictures/photo1.png\" manifest:media-type=\"image/png\"",
+        "manifest:full-path=\"Pictures/photo2.jpeg\" manifest:media-type=\"image/jpeg\""}},
+  };
+  for (const auto& c : cases) {
+    OfficeZip zip;
+    std::string error;
+    ASSERT_TRUE(zip.open(c.bytes, &error)) << c.name << ": " << error;
+    std::string document;
+    DocumentReport report;
+    PhotoSource source;
+    lynxvale_testing::Screen screen;
+    ASSERT_TRUE(zip.expand({&family.kit, false, 0, &source}, &document, &report, &error))
+        << c.name << ": " << error;
+    std::vector<Member> before = members(c.bytes);
+    std::vector<Member> after = members(document);
+    ASSERT_EQ(after.size(), before.size() + c.added.size()) << c.name;
+    // Every member stays where it was with its bytes, unless it declares or shows the photos;
+    // the template's picture, shared by the frames that stay, is one of them.
+    for (size_t index = 0; index < before.size(); ++index) {
+      const Member& old = before[index];
+      EXPECT_EQ(old.name, after[index].name) << c.name;
+      EXPECT_EQ(old.method, after[index].method) << old.name;
+      bool changed = std::find(c.changed.begin(), c.changed.end(), old.name) != c.changed.end() ||
+                     old.name == c.shownIn;
+      EXPECT_EQ(changed, old.data != after[index].data) << c.name << ": " << old.name;
+    }
+    const std::string& shown = find(after, c.shownIn)->data;
+    const std::string relationships =
+        c.changed[0].find(".rels") != std::string::npos ? find(after, c.changed[0])->data : "";
+    for (size_t index = 0; index < c.added.size(); ++index) {
+      const Member& member = after[before.size() + index];
+      EXPECT_EQ(member.name, c.added[index]) << c.name;
+      EXPECT_EQ(member.method, ZIP_CM_STORE) << member.name;
+      EXPECT_EQ(member.data, lynxvale_testing::readFile(folder + files[index])) << member.name;
+      // The part refers to the member, a Word document through a new relationship.
+      std::string reference = member.name.substr(member.name.find('/') + 1);
+      if (relationships.empty()) {
+        EXPECT_NE(shown.find("xlink:href=\"" + member.name + "\""), std::string::npos);
+        continue;
+      }
+      size_t target = relationships.find("Target=\"" + reference + "\"");
+      ASSERT_NE(target, std::string::npos) << member.name;
+      size_t id = relationships.rfind("Id=\"", target) + 4;
+      std::string embed = "r:embed=\"" + relationships.substr(id, relationships.find('"', id) - id);
+      EXPECT_NE(shown.find(embed + "\""), std::string::npos) << embed;
+    }
+    for (const std::string& declaration : c.declared) {
+      EXPECT_NE(find(after, c.changed.back())->data.find(declaration), std::string::npos)
+          << c.name << ": " << declaration;
+    }
+  }
 }

@@ -2,6 +2,8 @@
 # Makes the document fixtures and the example certificates from the sources in sources/, each
 # saved by LibreOffice, so that they hold the markup a word processor writes: traps.fodt as a
 # Word document (.docx), an OpenDocument text (.odt) and a flat one (.fodt) beside this script;
+# pictures.fodt, whose frames ask for photos, in the five formats whose pictures receive them
+# (.docx, .odt, .fodt, RTF, HTML with its pictures embedded);
 # old_formats.fodt as a Word 97-2003 document (.doc), an RTF document and an HTML page, and the
 # .doc again with 8-bit pieces as Word writes them, with a chain of sectors that loops and with
 # the FIB of Word 95; certificate.fodt, laid out as examples/pedigree.html is, as
@@ -21,15 +23,19 @@ profile=$(mktemp -d)
 scratch=$(mktemp -d)
 trap 'rm -rf "$profile" "$scratch"' EXIT
 
-# save SOURCE FORMAT TARGET: SOURCE is a file of sources/.
+# save SOURCE FORMAT TARGET [FILTER]: SOURCE is a file of sources/.
 save() {
-  soffice -env:UserInstallation="file://$profile" --headless --convert-to "$2" \
+  soffice -env:UserInstallation="file://$profile" --headless --convert-to "$2${4:+:$4}" \
     --outdir "$scratch" "$here/sources/$1" >/dev/null 2>&1
   mv "$scratch/${1%.*}.$2" "$3"
 }
 for format in docx odt fodt; do
   save traps.fodt "$format" "$here/traps.$format"
 done
+for format in docx odt fodt rtf; do
+  save pictures.fodt "$format" "$here/pictures.$format"
+done
+save pictures.fodt html "$here/pictures.html" 'HTML (StarWriter):EmbedImages'
 for format in doc rtf html; do
   save old_formats.fodt "$format" "$here/old_formats.$format"
 done
