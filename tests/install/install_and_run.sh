@@ -27,14 +27,16 @@ fi
 # Exactly the program, its manual, its bash completion, the README and every example.
 expected=(bin/lynxvale share/man/man1/lynxvale.1 share/bash-completion/completions/lynxvale
   share/doc/lynxvale/README.md)
-for example in "$source"/examples/*; do
-  expected+=("share/doc/lynxvale/examples/${example##*/}")
+# The examples' files, in their folders too (the photos).
+mapfile -t examples < <(cd "$source/examples" && find . -type f | sed 's|^\./||')
+for example in "${examples[@]}"; do
+  expected+=("share/doc/lynxvale/examples/$example")
 done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) ||
   fail "the installed files differ from the list above (expected, then installed)"
 [ -x "$prefix/bin/lynxvale" ] || fail "bin/lynxvale is not executable"
-for example in "$source"/examples/*; do
-  cmp -s "$example" "$docs/examples/${example##*/}" || fail "examples/${example##*/} differs"
+for example in "${examples[@]}"; do
+  cmp -s "$source/examples/$example" "$docs/examples/$example" || fail "examples/$example differs"
 done
 
 if command -v man >/dev/null; then
