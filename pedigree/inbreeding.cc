@@ -12,6 +12,7 @@
 
 #include "myio/output.h"
 #include "pedigree/database.h"
+#include "pedigree/inbreeding_of_all.h"
 
 namespace {
 
@@ -144,6 +145,21 @@ uint64_t roundedTimes(uint64_t whole, Dyadic part, uint32_t factor) {
 
 void forgetReportedLoops() { reportedLoops.clear(); }
 
+void reportLoop(const std::vector<LoopStep>& loop) {
+  std::vector<uintptr_t> key;
+  std::string text = loop.front().cat->name();
+  for (size_t at = 0; at < loop.size(); ++at) {
+    key.push_back(recordKey(loop[at].cat) | (loop[at].bySire ? 0 : 1));
+    text += loop[at].bySire ? " -sire-> " : " -dam-> ";
+    text += loop[(at + 1) % loop.size()].cat->name();
+  }
+  std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());
+  if (!reportedLoops.insert(std::move(key)).second) return;
+  pf("\n");
+  pf("Pedigree loop: %s", text);
+  pf("\n");
+}
+
 struct InbreedingCalculator::State {
   // One cat of an ancestry asked about; sire and dam are nodes, or -1 when unknown.
   struct Node {
@@ -248,23 +264,13 @@ struct InbreedingCalculator::State {
 
   // The search stack from `place` to its top is a loop, closed by the link the top is at.
   void foundLoop(int32_t place) {
-    std::vector<uintptr_t> key;
-    const CatRecord* first = nodes[search[place].node].record;
-    std::string text = first->name();
+    std::vector<LoopStep> loop;
     for (size_t at = place; at < search.size(); ++at) {
       Node& cat = nodes[search[at].node];
       cat.looped = true;
-      bool isSire = search[at].next == 1;
-      key.push_back(recordKey(cat.record) | (isSire ? 0 : 1));
-      const CatRecord* parent = at + 1 < search.size() ? nodes[search[at + 1].node].record : first;
-      text += isSire ? " -sire-> " : " -dam-> ";
-      text += parent->name();
+      loop.push_back(LoopStep{cat.record, search[at].next == 1});
     }
-    std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());
-    if (!reportedLoops.insert(std::move(key)).second) return;
-    pf("\n");
-    pf("Pedigree loop: %s", text);
-    pf("\n");
+    reportLoop(loop);
   }
 
   // Whether the kinship of two different nodes a and b is worked out by expanding a: the cat
@@ -303,9 +309,9 @@ struct InbreedingCalculator::State {
     kinshipCount += kinships.size() - before;
   }
 
-  // F of `node`, or none when it needs more than `maxKinships` kinships.
+  // F of `node`; past `maxKinships` kinships, from the whole ancestry at once.
   // REQUIRES: the ancestry of `node` holds no loop, so every task leads to older pairs.
-  std::optional<Units> inbreeding(int32_t node) {
+  Units inbreeding(int32_t node) {
     if (nodes[node].hasInbreeding) return nodes[node].inbreeding;
     tasks.clear();
     tasks.push_back(Task{node, node});
@@ -330,7 +336,10 @@ struct InbreedingCalculator::State {
       std::optional<Units> throughSire = knownKinship(sire, other);
       std::optional<Units> throughDam = knownKinship(dam, other);
       if (throughSire && throughDam) {
-        if (kinshipCount >= maxKinships) return std::nullopt;
+        if (kinshipCount >= maxKinships) {
+          inbreedingOfAncestry(node);
+          return nodes[node].inbreeding;
+        }
         storeKinship(younger, other, (*throughSire + *throughDam) >> 1);
         tasks.pop_back();
         continue;
@@ -341,6 +350,27 @@ struct InbreedingCalculator::State {
       if (!throughDam) tasks.push_back(Task{dam, other});
     }
     return nodes[node].inbreeding;
+  }
+
+  // Gives `node` and each of its ancestors its F, worked out for them all at once.
+  // REQUIRES: the ancestry of `node` holds no loop.
+  void inbreedingOfAncestry(int32_t node) {
+    std::vector<int32_t> cats = ancestry(node);
+    // Numbered oldest first, so that parents come before their kittens.
+    std::reverse(cats.begin(), cats.end());
+    std::vector<int32_t> placeOf(nodes.size(), -1);
+    for (size_t at = 0; at < cats.size(); ++at) placeOf[cats[at]] = static_cast<int32_t>(at);
+    std::vector<PedigreeNode> pedigree(cats.size());
+    for (size_t at = 0; at < cats.size(); ++at) {
+      const Node& cat = nodes[cats[at]];
+      pedigree[at] = PedigreeNode{cat.sire >= 0 ? placeOf[cat.sire] : -1,
+                                  cat.dam >= 0 ? placeOf[cat.dam] : -1};
+    }
+    std::vector<Dyadic> found = inbreedingOfAll(pedigree);
+    for (size_t at = 0; at < cats.size(); ++at) {
+      nodes[cats[at]].inbreeding = found[at].units;
+      nodes[cats[at]].hasInbreeding = true;
+    }
   }
 
   // `node` and its ancestors, each once, every cat before its parents.
@@ -460,13 +490,7 @@ void InbreedingCalculator::State::fillShares(const std::vector<int32_t>& cats,
   uint32_t stamp = 0;
   for (size_t at = 0; at < count; ++at) {
     if (!common[at]) continue;
-    std::optional<Units> ancestorInbreeding = inbreeding(cats[at]);
-    if (!ancestorInbreeding) {
-      report.sharesLeftOut = true;
-      report.shares.clear();
-      return;
-    }
-    const Units twiceKinship = kOne + *ancestorInbreeding;
+    const Units twiceKinship = kOne + inbreeding(cats[at]);
     Units share = 0;
     for (const Line& fromSire : linesTo[0][at]) {
       ++stamp;
@@ -519,10 +543,8 @@ bool InbreedingCalculator::findCoefficient(const CatRecord* cat, InbreedingRepor
       report.why = node < 0 ? NoCoefficient::kUnknownParent : NoCoefficient::kLoop;
       return false;
     }
-    std::optional<Units> found = state.inbreeding(node);
-    if (!found) return false;
     report.known = true;
-    report.coefficient = Dyadic{*found};
+    report.coefficient = Dyadic{state.inbreeding(node)};
     return true;
   } catch (const std::bad_alloc&) {
     state.exhausted = true;
@@ -566,27 +588,10 @@ InbreedingReport InbreedingCalculator::report(const CatRecord* cat) {
   return report;
 }
 
-void printInbreedingReport(const CatRecord* cat) {
-  InbreedingReport report = InbreedingCalculator().report(cat);
-  if (!report.known) {
-    const char* why = "its pedigree is too large to work it out";
-    if (report.why == NoCoefficient::kUnknownParent) why = "it stands for a parent nobody knows";
-    if (report.why == NoCoefficient::kLoop) why = "its pedigree has a loop";
-    pf("\nNo inbreeding coefficient for %s: %s", cat == nullptr ? "" : cat->name(), why);
-    return;
-  }
-  char percent[kPercentTextSize];
-  formatPercent(report.coefficient, percent);
-  std::string fraction = fractionText(report.coefficient);
-  if (!report.exact) fraction = "at least " + fraction;
-  pf("\nInbreeding coefficient of %s: %s (%s)", cat->name(), percent, fraction);
-  uint64_t equivalent = roundedTimes(report.equivalentWhole, report.equivalentPart, 100);
-  char generations[32];
-  std::snprintf(generations, sizeof generations, "%llu.%02u",
-                static_cast<unsigned long long>(equivalent / 100),
-                static_cast<unsigned>(equivalent % 100));
-  pf("\nGenerations: %i complete, deepest %i, %s equivalent complete", report.completeGenerations,
-     report.deepestGeneration, generations);
+namespace {
+
+// What follows F in a report: the warning of values cut, and the common ancestors.
+void printSharesOf(const InbreedingReport& report) {
   if (!report.exact) {
     pf("\nThe pedigree is deeper than %i generations: values are cut after %i binary places",
        kExactGenerations, Dyadic::kPlaces);
@@ -600,8 +605,60 @@ void printInbreedingReport(const CatRecord* cat) {
     return;
   }
   pf("\nCommon ancestors and their shares:");
+  char percent[kPercentTextSize];
   for (const AncestorShare& share : report.shares) {
     formatPercent(share.share, percent);
     pf("\n%9s  %s (%s)", percent, share.ancestor->name(), fractionText(share.share));
   }
+}
+
+// F as a report shows it: the percentage, and the fraction in brackets.
+std::string fractionOf(const InbreedingReport& report) {
+  std::string fraction = fractionText(report.coefficient);
+  return report.exact ? fraction : "at least " + fraction;
+}
+
+}  // namespace
+
+void printInbreedingReport(const CatRecord* cat) {
+  InbreedingReport report = InbreedingCalculator().report(cat);
+  if (!report.known) {
+    const char* why = "its pedigree is too large to work it out";
+    if (report.why == NoCoefficient::kUnknownParent) why = "it stands for a parent nobody knows";
+    if (report.why == NoCoefficient::kLoop) why = "its pedigree has a loop";
+    pf("\nNo inbreeding coefficient for %s: %s", cat == nullptr ? "" : cat->name(), why);
+    return;
+  }
+  char percent[kPercentTextSize];
+  formatPercent(report.coefficient, percent);
+  pf("\nInbreeding coefficient of %s: %s (%s)", cat->name(), percent, fractionOf(report));
+  uint64_t equivalent = roundedTimes(report.equivalentWhole, report.equivalentPart, 100);
+  char generations[32];
+  std::snprintf(generations, sizeof generations, "%llu.%02u",
+                static_cast<unsigned long long>(equivalent / 100),
+                static_cast<unsigned>(equivalent % 100));
+  pf("\nGenerations: %i complete, deepest %i, %s equivalent complete", report.completeGenerations,
+     report.deepestGeneration, generations);
+  printSharesOf(report);
+}
+
+void printTrialMating(CatRecord* sire, CatRecord* dam) {
+  // A kitten that no record leads to, so the family tree stays as it is.
+  CatRecord kitten;
+  kitten.sire = sire;
+  kitten.dam = dam;
+  InbreedingReport report = InbreedingCalculator().report(&kitten);
+  if (!report.known) {
+    const char* why = report.why == NoCoefficient::kLoop
+                          ? "the pedigree of a parent has a loop"
+                          : "the pedigree is too large to work it out";
+    pf("\nTrial mating of %s and %s: no inbreeding coefficient, %s", sire->name(), dam->name(),
+       why);
+    return;
+  }
+  char percent[kPercentTextSize];
+  formatPercent(report.coefficient, percent);
+  pf("\nTrial mating of %s and %s: kittens' inbreeding coefficient %s (%s)", sire->name(),
+     dam->name(), percent, fractionOf(report));
+  printSharesOf(report);
 }

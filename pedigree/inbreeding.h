@@ -56,7 +56,7 @@ struct AncestorShare {
 enum class NoCoefficient {
   kUnknownParent,  // Unknown Sire, Unknown Dam, or no cat at all
   kLoop,           // its ancestry holds a loop
-  kTooLarge,       // its ancestry needs more kinships than a calculator keeps
+  kTooLarge,       // memory ran out while it was worked out
 };
 
 struct InbreedingReport {
@@ -81,17 +81,18 @@ struct InbreedingReport {
   std::vector<AncestorShare> shares;
 };
 
-// A calculator gives up on a cat whose F needs more kinships of pairs than this (some 400 MB
-// of memory and a second of work): ancestries that wide and deep are beyond any breed's
-// pedigree, and the calculation would otherwise take all the memory there is.
-constexpr size_t kMaxKinships = size_t{1} << 23;
+// A calculator keeps at most this many kinships of pairs (some 50 MB); the F of a cat whose
+// ancestry needs more is worked out for the whole ancestry at once by `inbreedingOfAll`, whose
+// memory grows with the ancestors alone.
+constexpr size_t kMaxKinships = size_t{1} << 20;
 
 // Shares are left out of a report when the pairs of lines from sire and dam to their common
 // ancestors are more than this.
 constexpr uint64_t kMaxLinePairs = 1'000'000;
 
 // Computes F by kinship, memoised per pair of records and restricted to the ancestors of the
-// cats asked about, so that the time for one cat does not depend on the size of the database.
+// cats asked about, so that the time for one cat does not depend on the size of the database;
+// past `maxKinships` kinships, by `inbreedingOfAll` over the ancestry, exact as well.
 // Unknown Sire and Unknown Dam count as no ancestors. Loops in an ancestry (a cat its own
 // ancestor) are found before anything is computed and reported, each once per run, as
 // "Pedigree loop: Tom -sire-> Max -sire-> Tom"; a cat whose ancestry holds one has no F.
@@ -106,7 +107,7 @@ class InbreedingCalculator {
   InbreedingCalculator& operator=(const InbreedingCalculator&) = delete;
 
   // F of `cat`, or none for an unknown parent (or none at all), for a cat whose ancestry holds
-  // a loop, and for one whose ancestry is too large (see kMaxKinships), or when memory ran out.
+  // a loop, or when memory ran out.
   std::optional<Dyadic> coefficient(const CatRecord* cat);
 
   // F of `cat` with its generations and the shares of its common ancestors.
@@ -123,6 +124,22 @@ class InbreedingCalculator {
 // Prints the report of `cat` for the f option: F as a percentage and a fraction, the
 // generations it rests on and the shares of the common ancestors; for a cat without F, why.
 void printInbreedingReport(const CatRecord* cat);
+
+// Prints the report of the m option: the F that kittens of `sire` and `dam` would have, with
+// the common ancestors and their shares as `printInbreedingReport` shows them, or why there is
+// none. The family tree is not changed.
+void printTrialMating(CatRecord* sire, CatRecord* dam);
+
+// One step along a loop of the family tree: a cat and whether the link to the next cat of the
+// loop is its sire (else its dam); the last step leads back to the first cat.
+struct LoopStep {
+  const CatRecord* cat;
+  bool bySire;
+};
+
+// Prints "Pedigree loop: Tom -sire-> Max -sire-> Tom", the loop from its first step on, unless
+// this loop, entered at any of its cats, was reported before in this run.
+void reportLoop(const std::vector<LoopStep>& loop);
 
 // Forgets which loops were reported: the next run reports them again.
 void forgetReportedLoops();

@@ -67,6 +67,17 @@ std::string percent(Dyadic value) {
   return text;
 }
 
+// The lines of a screen text that begins with a line end, as every report does.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> found;
+  for (size_t at = 0; at < text.size() && text[at] == '\n';) {
+    size_t end = std::min(text.find('\n', at + 1), text.size());
+    found.push_back(text.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return found;
+}
+
 Units sum(const std::vector<AncestorShare>& shares) {
   Units total = 0;
   for (const AncestorShare& share : shares) total += share.share.units;
@@ -147,6 +158,48 @@ TEST(Inbreeding, PercentRoundsTheExactValueTiesToEven) {
   }
 }
 
+// The trial mating of a cat's parents shows the cat's F and common ancestors, as f does.
+TEST(Inbreeding, TrialMatingOfTheParentsShowsTheKittensReport) {
+  static const char* const families[] = {
+      "S, D, B S D, G S D, X B G",
+      "Q, R, R2, P Q R2, M Q R, K P M, X P K",
+      "P, Q, A1 P Q, A2 P Q, A A1 A2, M1, M2, H1 A M1, H2 A M2, X H1 H2",
+      "A, B A A, X B B",
+      "S, D, X S D",
+  };
+  for (const char* text : families) {
+    auto cats = family(text);
+    CatRecord* sire = cats["X"]->sire;
+    CatRecord* dam = cats["X"]->dam;
+    lynxvale_testing::Screen screen;
+    printInbreedingReport(cats["X"]);
+    size_t reportEnd = screen.text().size();
+    printTrialMating(sire, dam);
+    std::vector<std::string> report = lines(screen.text().substr(0, reportEnd));
+    std::vector<std::string> mating = lines(screen.text().substr(reportEnd));
+    ASSERT_GE(report.size(), 3u) << text;
+    ASSERT_GE(mating.size(), 2u) << text;
+    // The same F; the generations are the kitten's own and left out; the rest alike.
+    std::string value = report[0].substr(report[0].find(": ") + 2);
+    EXPECT_EQ(mating[0], std::string("Trial mating of ") + sire->name() + " and " + dam->name() +
+                             ": kittens' inbreeding coefficient " + value)
+        << text;
+    EXPECT_EQ(std::vector<std::string>(mating.begin() + 1, mating.end()),
+              std::vector<std::string>(report.begin() + 2, report.end()))
+        << text;
+  }
+  // Neither the family tree nor its loops change: a parent in a loop gives no F.
+  readData("CAT Tom, MALE\nCAT Max, MALE, SIRE Tom\nUPDATE Tom, SIRE Max\nCAT Mia, FEMALE\n");
+  lynxvale_testing::Screen screen;
+  CatRecord* head = catDatabase.head;
+  printTrialMating(findCat("Max"), findCat("Mia"));
+  EXPECT_EQ(screen.text(),
+            "\nPedigree loop: Max -sire-> Tom -sire-> Max\n"
+            "\nTrial mating of Max and Mia: no inbreeding coefficient, the pedigree of a parent "
+            "has a loop");
+  EXPECT_EQ(catDatabase.head, head);
+}
+
 TEST(Inbreeding, FractionText) {
   static const struct {
     Dyadic value;
@@ -197,16 +250,20 @@ TEST(Inbreeding, AgreesWithTheFullKinshipTable) {
       for (int b = 0; b < a; ++b) kinship[a][b] = (get(sire[a], b) + get(dam[a], b)) >> 1;
       kinship[a][a] = (Dyadic::kOne + get(sire[a], dam[a])) >> 1;
     }
-    InbreedingCalculator shared;
+    // A calculator that keeps few kinships works out the rest from whole ancestries.
+    InbreedingCalculator shared, few(round % 7);
     for (int cat = count - 1; cat >= 0; --cat) {
       CatRecord* record = cats[name(cat)];
       Dyadic expected{get(sire[cat], dam[cat])};
       ASSERT_EQ(text(shared.coefficient(record)), fractionText(expected))
           << pedigree << " C" << cat;
-      InbreedingReport report = InbreedingCalculator().report(record);
-      ASSERT_TRUE(report.coefficient == expected) << pedigree << " C" << cat;
-      if (!report.sharesLeftOut) {
-        ASSERT_TRUE(sum(report.shares) == expected.units) << pedigree;
+      ASSERT_EQ(text(few.coefficient(record)), fractionText(expected)) << pedigree << " C" << cat;
+      for (size_t kept : {kMaxKinships, size_t{3}}) {
+        InbreedingReport report = InbreedingCalculator(kept).report(record);
+        ASSERT_TRUE(report.coefficient == expected) << pedigree << " C" << cat;
+        if (!report.sharesLeftOut) {
+          ASSERT_TRUE(sum(report.shares) == expected.units) << pedigree;
+        }
       }
     }
   }
@@ -373,7 +430,7 @@ TEST(Inbreeding, ReportGenerationsAndSharesLargestFirst) {
             "\nNo inbreeding coefficient for Unknown Dam: it stands for a parent nobody knows");
 }
 
-TEST(Inbreeding, TooManyLinesLeaveTheSharesOutAndTooManyPairsTheCoefficient) {
+TEST(Inbreeding, TooManyLinesLeaveTheSharesOutAndTooManyPairsTakeTheWholeAncestry) {
   // Twenty generations of full-sib mating: F follows F(t) = (1 + 2 F(t-1) + F(t-2)) / 4.
   std::string text = "B0, G0";
   for (int generation = 1; generation <= 20; ++generation) {
@@ -391,9 +448,8 @@ TEST(Inbreeding, TooManyLinesLeaveTheSharesOutAndTooManyPairsTheCoefficient) {
   }
   InbreedingReport report = InbreedingCalculator().report(cats["B20"]);
   EXPECT_TRUE(report.coefficient.units == last);
-  InbreedingReport tooLarge = InbreedingCalculator(50).report(cats["B20"]);
-  EXPECT_FALSE(tooLarge.known);
-  EXPECT_EQ(tooLarge.why, NoCoefficient::kTooLarge);
+  InbreedingReport past = InbreedingCalculator(50).report(cats["B20"]);
+  EXPECT_TRUE(past.known && past.coefficient == report.coefficient);
   EXPECT_TRUE(report.sharesLeftOut);
   EXPECT_TRUE(report.shares.empty());
   EXPECT_EQ(report.completeGenerations, 20);

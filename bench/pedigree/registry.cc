@@ -1,4 +1,4 @@
-// A synthetic registry export of N cats.
+// Synthetic registry exports: a registry mated at random, and a closed breed.
 #include "registry.h"
 
 #include <algorithm>
@@ -86,6 +86,58 @@ bool writeRegistry(uint32_t count, const std::string& path, bool tidy) {
       }
     }
     (male ? males : females).push_back(index);
+  }
+  return std::fclose(file) == 0;
+}
+
+std::string closedBreedCatName(uint32_t generation, uint32_t index) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s %s G%02u-%06u", kCatteries[index % 8],
+                kGivenNames[(index / 8) % 10], generation, index);
+  return name;
+}
+
+bool writeClosedBreed(uint32_t count, uint32_t generations, const std::string& path) {
+  constexpr uint32_t kStuds = 250, kQueens = 750;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return false;
+  std::mt19937 random(count ^ generations);
+  // Stud r of a generation is chosen with weight 1 / (r + 1).
+  std::vector<double> popularity;
+  for (uint32_t rank = 0; rank < kStuds; ++rank) popularity.push_back(1.0 / (rank + 1));
+  std::discrete_distribution<uint32_t> pickStud(popularity.begin(), popularity.end());
+  std::vector<uint32_t> studs, queens;
+  uint32_t written = 0;
+  for (uint32_t generation = 0; generation < generations; ++generation) {
+    uint32_t size = count / generations + (generation < count % generations ? 1 : 0);
+    std::vector<uint32_t> males, females;
+    uint32_t index = 0;
+    while (index < size) {
+      uint32_t litter = 1 + random() % 6;
+      uint32_t sire = 0, dam = 0;
+      if (generation > 0) {
+        sire = studs[pickStud(random)];
+        dam = queens[random() % queens.size()];
+      }
+      unsigned day = random() % 28 + 1, month = random() % 12 + 1;
+      for (uint32_t kitten = 0; kitten < litter && index < size; ++kitten, ++index) {
+        bool male = random() % 2 == 0;
+        (male ? males : females).push_back(index);
+        std::fprintf(file, "CAT %s\n%s\nBREED 27%c\nDOB %02u.%02u.%04u\nREG GCCF %07u\n",
+                     closedBreedCatName(generation, index).c_str(), male ? "MALE" : "FEMALE",
+                     "abcdefghij"[index % 10], day, month, 1980 + generation, written++);
+        if (generation == 0) continue;
+        std::fprintf(file, "SIRE %s\nDAM %s\n", closedBreedCatName(generation - 1, sire).c_str(),
+                     closedBreedCatName(generation - 1, dam).c_str());
+      }
+    }
+    std::shuffle(males.begin(), males.end(), random);
+    std::shuffle(females.begin(), females.end(), random);
+    males.resize(std::min<size_t>(males.size(), kStuds));
+    females.resize(std::min<size_t>(females.size(), kQueens));
+    studs.swap(males);
+    queens.swap(females);
+    if (studs.empty() || queens.empty()) break;
   }
   return std::fclose(file) == 0;
 }

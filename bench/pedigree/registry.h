@@ -1,6 +1,7 @@
-// A synthetic data file of N cats, as a breeding registry's export would hold them: every cat
-// declared with its sex, breed, date of birth and registration, and linked to a sire and a dam
-// declared before it.
+// Synthetic data files, as a breeding registry's export would hold them: every cat declared with
+// its sex, breed, date of birth and registration, and linked to a sire and a dam declared before
+// it; either a registry whose cats are mated at random across all its history, or a closed
+// breed, generation after generation of kittens of a few studs and queens.
 #ifndef LYNXVALE_BENCH_PEDIGREE_REGISTRY_H_
 #define LYNXVALE_BENCH_PEDIGREE_REGISTRY_H_
 
@@ -17,5 +18,15 @@ std::string registryCatName(uint32_t index);
 // least a year before its kitten (the cats of the first year have none), so that the data
 // check finds nothing. Returns false when the file cannot be written.
 bool writeRegistry(uint32_t count, const std::string& path, bool tidy = false);
+
+// The name of the `index`th cat of generation `generation` of a closed breed.
+std::string closedBreedCatName(uint32_t generation, uint32_t index);
+
+// Writes the data file of a closed breed of `count` cats over `generations` generations of
+// equal size, the first of foundation cats: in each generation 250 studs and 750 queens,
+// taken at random from the generation's kittens, have its litters of one to six kittens, the
+// studs chosen the more often the more popular (the stud of rank r by weight 1 / r). The same
+// numbers always give the same file. Returns false when the file cannot be written.
+bool writeClosedBreed(uint32_t count, uint32_t generations, const std::string& path);
 
 #endif  // LYNXVALE_BENCH_PEDIGREE_REGISTRY_H_

@@ -1,0 +1,372 @@
+// Every cat's F at once, in exact fixed point. By generations: the cats are taken level by
+// level, every cat after its parents, and the kinships of the cats that have kittens still to
+// come are kept in one square table, a row a cat, so that a kitten's kinships are its parents'
+// rows averaged. By sire: each sire's genes are followed up to his ancestors, weighed by what
+// each ancestor brings that its parents do not (Henderson's D), and brought down again to his
+// mates, whose kinship with him is then the F of their kittens.
+#include "pedigree/inbreeding_of_all.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace {
+
+using Units = unsigned __int128;
+constexpr Units kOne = Dyadic::kOne;
+
+// What both methods need to know of the pedigree's shape.
+struct Shape {
+  std::vector<int32_t> depth;     // the longest line of known ancestors
+  std::vector<uint32_t> kittens;  // links to the cat as a parent
+  int32_t deepest = 0;
+};
+
+Shape shapeOf(const std::vector<PedigreeNode>& cats) {
+  Shape shape;
+  shape.depth.assign(cats.size(), 0);
+  shape.kittens.assign(cats.size(), 0);
+  for (size_t cat = 0; cat < cats.size(); ++cat) {
+    int32_t depth = 0;
+    for (int32_t parent : {cats[cat].sire, cats[cat].dam}) {
+      if (parent < 0) continue;
+      depth = std::max(depth, shape.depth[parent] + 1);
+      ++shape.kittens[parent];
+    }
+    shape.depth[cat] = depth;
+    shape.deepest = std::max(shape.deepest, depth);
+  }
+  return shape;
+}
+
+// a * b / 2^126, rounded down: exact when the product has no more than 126 binary places.
+// REQUIRES: a and b below 4.
+Units multiply(Units a, Units b) {
+  uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
+  uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
+  Units low = static_cast<Units>(a0) * b0;
+  Units cross1 = static_cast<Units>(a0) * b1;
+  Units cross2 = static_cast<Units>(a1) * b0;
+  Units middle = (low >> 64) + static_cast<uint64_t>(cross1) + static_cast<uint64_t>(cross2);
+  Units high = static_cast<Units>(a1) * b1 + (cross1 >> 64) + (cross2 >> 64) + (middle >> 64);
+  return high << 2 | static_cast<uint64_t>(middle) >> 62;
+}
+
+// Level by level. A cat's level is its depth, but for a founder with kittens, which is taken
+// just before its first kitten: a foundation cat brought in late would otherwise stay in the
+// table from the start. A cat with kittens has a row from its level until its last kitten's.
+// Rows keep their places (slots); a cat's row takes the slot of one whose last kitten came
+// before. Every row has one column more, always zero, which stands for a parent nobody knows.
+class ByGenerations {
+ public:
+  ByGenerations(const std::vector<PedigreeNode>& cats, const Shape& shape)
+      : cats_(cats), shape_(shape) {
+    plan();
+  }
+
+  // The memory of the table and of the rows of one level while they are made.
+  size_t tableBytes() const {
+    return (static_cast<size_t>(slots_) + maxNew_ + 2) * width() * sizeof(Units);
+  }
+
+  void run(std::vector<Dyadic>& coefficients);
+
+ private:
+  size_t width() const { return static_cast<size_t>(slots_) + 1; }
+
+  void plan();
+
+  const std::vector<PedigreeNode>& cats_;
+  const Shape& shape_;
+  std::vector<uint32_t> levelStart_;  // the cats of level t are byLevel_[levelStart_[t]...]
+  std::vector<uint32_t> byLevel_;
+  std::vector<int32_t> lastUse_;  // the level of the last kitten, -1 for none
+  int32_t slots_ = 0;             // rows the table needs at most
+  size_t maxNew_ = 0;             // cats with kittens that one level adds at most
+};
+
+void ByGenerations::plan() {
+  const size_t count = cats_.size();
+  std::vector<int32_t> level(shape_.depth);
+  for (size_t cat = 0; cat < count; ++cat) {
+    if (shape_.kittens[cat] > 0 && cats_[cat].sire < 0 && cats_[cat].dam < 0) level[cat] = INT_MAX;
+  }
+  lastUse_.assign(count, -1);
+  for (size_t cat = 0; cat < count; ++cat) {
+    // A kitten has a parent, so its level is its depth.
+    for (int32_t parent : {cats_[cat].sire, cats_[cat].dam}) {
+      if (parent < 0) continue;
+      lastUse_[parent] = std::max(lastUse_[parent], level[cat]);
+      if (cats_[parent].sire < 0 && cats_[parent].dam < 0) {
+        level[parent] = std::min(level[parent], level[cat] - 1);
+      }
+    }
+  }
+  const int32_t levels = shape_.deepest + 1;
+  levelStart_.assign(levels + 1, 0);
+  for (int32_t at : level) ++levelStart_[at + 1];
+  for (int32_t at = 0; at < levels; ++at) levelStart_[at + 1] += levelStart_[at];
+  byLevel_.resize(count);
+  std::vector<uint32_t> next(levelStart_.begin(), levelStart_.end() - 1);
+  for (size_t cat = 0; cat < count; ++cat)
+    byLevel_[next[level[cat]]++] = static_cast<uint32_t>(cat);
+
+  // Rows in use after each level: those added, less those whose last kittens it holds.
+  std::vector<int64_t> change(levels + 1, 0);
+  std::vector<size_t> added(levels, 0);
+  for (size_t cat = 0; cat < count; ++cat) {
+    if (shape_.kittens[cat] == 0) continue;
+    ++change[level[cat]];
+    ++added[level[cat]];
+    --change[lastUse_[cat]];
+  }
+  int64_t inUse = 0;
+  for (int32_t at = 0; at < levels; ++at) {
+    inUse += change[at];
+    slots_ = std::max(slots_, static_cast<int32_t>(inUse));
+    maxNew_ = std::max(maxNew_, added[at]);
+  }
+}
+
+void ByGenerations::run(std::vector<Dyadic>& coefficients) {
+  const size_t width = this->width();
+  const int32_t zero = slots_;  // the column of a parent nobody knows
+  std::vector<Units> table(static_cast<size_t>(slots_) * width);
+  std::vector<Units> zeroRow(width);
+  std::vector<Units> made(maxNew_ * width);
+  std::vector<Units> sums(width);
+  std::vector<Units> newKinships(maxNew_);
+  std::vector<int32_t> slotOf(cats_.size(), -1);
+  std::vector<int32_t> freeSlots;
+  for (int32_t slot = slots_; slot-- > 0;) freeSlots.push_back(slot);
+  std::vector<int32_t> alive, added, sireSlot, damSlot;
+  auto row = [&](int32_t slot) { return slot == zero ? zeroRow.data() : &table[slot * width]; };
+
+  const int32_t levels = static_cast<int32_t>(levelStart_.size()) - 1;
+  for (int32_t level = 0; level < levels; ++level) {
+    added.clear();
+    for (uint32_t at = levelStart_[level]; at < levelStart_[level + 1]; ++at) {
+      uint32_t cat = byLevel_[at];
+      int32_t sire = cats_[cat].sire, dam = cats_[cat].dam;
+      Units inbreeding = 0;
+      if (sire >= 0 && dam >= 0) inbreeding = table[slotOf[sire] * width + slotOf[dam]];
+      coefficients[cat].units = inbreeding;
+      if (shape_.kittens[cat] > 0) added.push_back(static_cast<int32_t>(cat));
+    }
+    // The parents' slots, taken before any slot changes hands.
+    sireSlot.resize(added.size());
+    damSlot.resize(added.size());
+    for (size_t at = 0; at < added.size(); ++at) {
+      const PedigreeNode& cat = cats_[added[at]];
+      sireSlot[at] = cat.sire >= 0 ? slotOf[cat.sire] : zero;
+      damSlot[at] = cat.dam >= 0 ? slotOf[cat.dam] : zero;
+    }
+    // Rows whose last kittens are of this level are given up; they stay readable until the
+    // new rows are put in.
+    size_t kept = 0;
+    for (int32_t cat : alive) {
+      if (lastUse_[cat] == level) {
+        freeSlots.push_back(slotOf[cat]);
+        slotOf[cat] = -1;
+      } else {
+        alive[kept++] = cat;
+      }
+    }
+    alive.resize(kept);
+    if (added.empty()) continue;
+    for (int32_t cat : added) {
+      slotOf[cat] = freeSlots.back();
+      freeSlots.pop_back();
+    }
+
+    // A new cat's kinship with an older one is the mean of its parents'; with another new cat,
+    // the mean over their four parents.
+    for (size_t at = 0; at < added.size(); ++at) {
+      const Units* sireRow = row(sireSlot[at]);
+      const Units* damRow = row(damSlot[at]);
+      Units* out = &made[at * width];
+      for (size_t column = 0; column < width; ++column) {
+        sums[column] = sireRow[column] + damRow[column];
+        out[column] = sums[column] >> 1;
+      }
+      for (size_t other = 0; other < added.size(); ++other) {
+        out[slotOf[added[other]]] = (sums[sireSlot[other]] + sums[damSlot[other]]) >> 2;
+      }
+      out[slotOf[added[at]]] = (kOne + coefficients[added[at]].units) >> 1;
+    }
+    // The older cats' rows gain the new cats' columns, read first, since a new cat's column
+    // may be where the row still holds a parent's kinship.
+    for (int32_t cat : alive) {
+      Units* kinships = &table[slotOf[cat] * width];
+      for (size_t at = 0; at < added.size(); ++at) {
+        newKinships[at] = (kinships[sireSlot[at]] + kinships[damSlot[at]]) >> 1;
+      }
+      for (size_t at = 0; at < added.size(); ++at) kinships[slotOf[added[at]]] = newKinships[at];
+    }
+    for (size_t at = 0; at < added.size(); ++at) {
+      std::copy_n(&made[at * width], width, &table[slotOf[added[at]] * width]);
+      alive.push_back(added[at]);
+    }
+  }
+}
+
+// Sire by sire, over the cats that have kittens (breeders), numbered in the cats' order, so
+// that a breeder's ancestors come before it and their F is known when it is taken.
+class BySire {
+ public:
+  BySire(const std::vector<PedigreeNode>& cats, const Shape& shape);
+  void run(std::vector<Dyadic>& coefficients);
+
+ private:
+  // D / 2 of a breeder: what it brings that its parents do not, halved so that the kinships
+  // that come down stay below one.
+  Units halfNewness(int32_t breeder) const {
+    int32_t sire = sire_[breeder], dam = dam_[breeder];
+    if (sire >= 0 && dam >= 0) return (kOne >> 2) - ((inbreeding_[sire] + inbreeding_[dam]) >> 3);
+    if (sire >= 0) return 3 * (kOne >> 3) - (inbreeding_[sire] >> 3);
+    if (dam >= 0) return 3 * (kOne >> 3) - (inbreeding_[dam] >> 3);
+    return kOne >> 1;
+  }
+
+  const std::vector<PedigreeNode>& cats_;
+  std::vector<int32_t> breederOf_;  // a cat's breeder number, -1 for a cat without kittens
+  std::vector<int32_t> sire_, dam_, depth_;
+  std::vector<Units> inbreeding_;
+  // The kittens with both parents known of each sire, with their dams.
+  std::vector<uint32_t> litterStart_;
+  std::vector<uint32_t> kitten_;
+  std::vector<int32_t> kittenDam_;
+  int32_t deepest_ = 0;
+};
+
+BySire::BySire(const std::vector<PedigreeNode>& cats, const Shape& shape) : cats_(cats) {
+  breederOf_.assign(cats.size(), -1);
+  int32_t breeders = 0;
+  for (size_t cat = 0; cat < cats.size(); ++cat) {
+    if (shape.kittens[cat] > 0) breederOf_[cat] = breeders++;
+  }
+  sire_.resize(breeders);
+  dam_.resize(breeders);
+  depth_.resize(breeders);
+  inbreeding_.assign(breeders, 0);
+  litterStart_.assign(static_cast<size_t>(breeders) + 1, 0);
+  for (size_t cat = 0; cat < cats.size(); ++cat) {
+    int32_t sire = cats[cat].sire, dam = cats[cat].dam;
+    if (breederOf_[cat] >= 0) {
+      int32_t breeder = breederOf_[cat];
+      sire_[breeder] = sire >= 0 ? breederOf_[sire] : -1;
+      dam_[breeder] = dam >= 0 ? breederOf_[dam] : -1;
+      depth_[breeder] = shape.depth[cat];
+      deepest_ = std::max(deepest_, shape.depth[cat]);
+    }
+    if (sire >= 0 && dam >= 0) ++litterStart_[breederOf_[sire] + 1];
+  }
+  for (int32_t breeder = 0; breeder < breeders; ++breeder) {
+    litterStart_[breeder + 1] += litterStart_[breeder];
+  }
+  kitten_.resize(litterStart_[breeders]);
+  kittenDam_.resize(litterStart_[breeders]);
+  std::vector<uint32_t> next(litterStart_.begin(), litterStart_.end() - 1);
+  for (size_t cat = 0; cat < cats.size(); ++cat) {
+    int32_t sire = cats[cat].sire, dam = cats[cat].dam;
+    if (sire < 0 || dam < 0) continue;
+    uint32_t at = next[breederOf_[sire]]++;
+    kitten_[at] = static_cast<uint32_t>(cat);
+    kittenDam_[at] = breederOf_[dam];
+  }
+}
+
+void BySire::run(std::vector<Dyadic>& coefficients) {
+  const size_t breeders = sire_.size();
+  std::vector<Units> up(breeders), down(breeders);
+  std::vector<uint32_t> upMark(breeders, 0), downMark(breeders, 0);
+  std::vector<std::vector<int32_t>> byDepth(static_cast<size_t>(deepest_) + 1);
+  std::vector<int32_t> reached, search;
+  uint32_t stamp = 0;
+
+  for (size_t sire = 0; sire < breeders; ++sire) {
+    if (litterStart_[sire] == litterStart_[sire + 1]) continue;
+    ++stamp;
+    // Up: the share of the sire's genes that each ancestor gave, the youngest taken first.
+    // A share halved to nothing passes nothing on.
+    reached.clear();
+    up[sire] = kOne;
+    upMark[sire] = stamp;
+    byDepth[depth_[sire]].push_back(static_cast<int32_t>(sire));
+    size_t waiting = 1;
+    for (int32_t depth = depth_[sire]; waiting > 0; --depth) {
+      for (int32_t cat : byDepth[depth]) {
+        reached.push_back(cat);
+        Units half = up[cat] >> 1;
+        if (half == 0) continue;
+        for (int32_t parent : {sire_[cat], dam_[cat]}) {
+          if (parent < 0) continue;
+          if (upMark[parent] != stamp) {
+            upMark[parent] = stamp;
+            up[parent] = 0;
+            byDepth[depth_[parent]].push_back(parent);
+            ++waiting;
+          }
+          up[parent] += half;
+        }
+      }
+      waiting -= byDepth[depth].size();
+      byDepth[depth].clear();
+    }
+    for (int32_t cat : reached) up[cat] = multiply(up[cat], halfNewness(cat));
+
+    // Down: from the oldest ancestors of the mates to the mates, each cat's kinship with the
+    // sire is what it brought itself and the mean of its parents'.
+    int32_t lowest = INT_MAX, highest = 0;
+    for (uint32_t at = litterStart_[sire]; at < litterStart_[sire + 1]; ++at) {
+      int32_t mate = kittenDam_[at];
+      if (downMark[mate] == stamp) continue;
+      downMark[mate] = stamp;
+      search.push_back(mate);
+    }
+    while (!search.empty()) {
+      int32_t cat = search.back();
+      search.pop_back();
+      byDepth[depth_[cat]].push_back(cat);
+      lowest = std::min(lowest, depth_[cat]);
+      highest = std::max(highest, depth_[cat]);
+      for (int32_t parent : {sire_[cat], dam_[cat]}) {
+        if (parent >= 0 && downMark[parent] != stamp) {
+          downMark[parent] = stamp;
+          search.push_back(parent);
+        }
+      }
+    }
+    for (int32_t depth = lowest; depth <= highest; ++depth) {
+      for (int32_t cat : byDepth[depth]) {
+        Units parents =
+            (sire_[cat] >= 0 ? down[sire_[cat]] : 0) + (dam_[cat] >= 0 ? down[dam_[cat]] : 0);
+        down[cat] = (upMark[cat] == stamp ? up[cat] : 0) + (parents >> 1);
+      }
+      byDepth[depth].clear();
+    }
+    for (uint32_t at = litterStart_[sire]; at < litterStart_[sire + 1]; ++at) {
+      Units inbreeding = down[kittenDam_[at]];
+      coefficients[kitten_[at]].units = inbreeding;
+      int32_t breeder = breederOf_[kitten_[at]];
+      if (breeder >= 0) inbreeding_[breeder] = inbreeding;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Dyadic> inbreedingOfAll(const std::vector<PedigreeNode>& cats, AllCatsMethod method) {
+  std::vector<Dyadic> coefficients(cats.size());
+  Shape shape = shapeOf(cats);
+  if (method != AllCatsMethod::kBySire) {
+    ByGenerations generations(cats, shape);
+    size_t allowed = std::max(kGenerationsMemoryFloor, kGenerationsMemoryPerCat * cats.size());
+    if (method == AllCatsMethod::kGenerations || generations.tableBytes() <= allowed) {
+      generations.run(coefficients);
+      return coefficients;
+    }
+  }
+  BySire(cats, shape).run(coefficients);
+  return coefficients;
+}
