@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/version.h"
@@ -103,6 +104,8 @@ const char* argumentOf(int option) {
       return "the name of a data file";
     case 'I':
       return "the name of a template file";
+    case 'M':
+      return "the name of a cat";
     case 'O':
       return "the name of the output file";
     case 'R':
@@ -195,15 +198,40 @@ void setOutputName(const char* word, const char* name) {
   outputName = name;
 }
 
-// The report is what the option asks for, so quiet mode does not silence it.
-void reportInbreeding(const char* word) {
+[[noreturn]] void endWith(const std::string& message) {
+  pf("\n");
+  pf("%s", message);
+  pf("\n");
+  errorExit(kExitFatal);
+}
+
+// The chosen cat, for the option `word` that needs one.
+CatRecord* chosenCatFor(const char* word) {
   if (catDatabase.selectedCat == nullptr) {
-    pf("\n");
-    pf("Option %s needs a cat: select one with c before it", word);
-    pf("\n");
-    errorExit(kExitFatal);
+    endWith(std::string("Option ") + word + " needs a cat: select one with c before it");
   }
-  printInbreedingReport(catDatabase.selectedCat);
+  return catDatabase.selectedCat;
+}
+
+// The report is what the option asks for, so quiet mode does not silence it.
+void reportInbreeding(const char* word) { printInbreedingReport(chosenCatFor(word)); }
+
+// The trial mating of the chosen cat with the cat `name`, either of them the sire: the male,
+// or the chosen cat where neither sex says.
+void reportTrialMating(const char* word, const char* name) {
+  CatRecord* chosen = chosenCatFor(word);
+  CatRecord* other = findCat(name);
+  if (other == nullptr) endWith(std::string("Can't find ") + name + " in database");
+  if (other == chosen) endWith(std::string("Can't mate ") + chosen->name() + " with itself");
+  if (other->sex == chosen->sex && (other->sex == kCertain || other->sex == 0)) {
+    endWith(std::string("Can't mate ") + chosen->name() + " and " + other->name() + ": both are " +
+            (other->sex == kCertain ? "male" : "female"));
+  }
+  if (other->sex == kCertain || chosen->sex == 0) {
+    printTrialMating(other, chosen);
+  } else {
+    printTrialMating(chosen, other);
+  }
 }
 
 void restrictBranch(const char* text) {
@@ -341,6 +369,9 @@ int runLynxvale(int wordCount, const char* const* words) {
         break;
       case 'I':
         if (!makeDocument(argument, dataFiles)) documentMissing = true;
+        break;
+      case 'M':
+        reportTrialMating(word, argument);
         break;
       case 'O':
         setOutputName(word, argument);

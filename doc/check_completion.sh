@@ -24,11 +24,12 @@ offers() {
   fi
 }
 
-offers "--help --version b c d f h i o p q r v" lynxvale ""
+offers "--help --version b c d f h i m o p q r v" lynxvale ""
 offers "--help --version" lynxvale --
 offers "cats.txt cert.html" lynxvale d ""
 offers "cert.html" lynxvale d cats.txt c Honey_Bee i ce
 offers "" lynxvale d cats.txt c ""
+offers "" lynxvale d cats.txt c Slate m ""
 offers "d" lynxvale d cats.txt d
 offers "cats.txt" lynxvale o d d ca
 offers "cats.txt cert.html" lynxvale q Data ""
