@@ -6,9 +6,11 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/version.h"
+#include "document/cat_list.h"
 #include "document/core/branch.h"
 #include "document/expand.h"
 #include "document/output_name.h"
@@ -104,6 +106,8 @@ const char* argumentOf(int option) {
       return "the name of a data file";
     case 'I':
       return "the name of a template file";
+    case 'L':
+      return "the name of the list file";
     case 'M':
       return "the name of a cat";
     case 'O':
@@ -239,19 +243,26 @@ void restrictBranch(const char* text) {
   if (!quietMode) pf("\nrestrict to %X", branchRestriction);
 }
 
-// The data files that the words name, wherever they stand, read in the words' own way: a
-// document must not replace one, not even one read only later.
-std::vector<const char*> dataFilesOf(int wordCount, const char* const* words) {
+// The files that the words name after the option `letter` (D for data files, I for templates),
+// wherever they stand, read in the words' own way: a document must not replace a data file, not
+// even one read only later, and the list neither a data file nor a template.
+std::vector<const char*> filesOf(int wordCount, const char* const* words, int letter) {
   std::vector<const char*> files;
   for (int at = 0; at < wordCount; ++at) {
     int option = foldNameChar(words[at][0]);
     if (option == '?' || option == 'H') break;
     if (argumentOf(option) == nullptr || at + 1 >= wordCount) continue;
-    if (option == 'D') files.push_back(words[at + 1]);
+    if (option == letter) files.push_back(words[at + 1]);
     ++at;
   }
   return files;
 }
+
+// The data files and the templates of the run.
+struct RunFiles {
+  std::vector<const char*> dataFiles;
+  std::vector<const char*> templates;
+};
 
 void refuseDocument(const char* kind, const char* file) {
   pf("\n");
@@ -286,6 +297,28 @@ bool makeDocument(const char* templatePath, const std::vector<const char*>& data
       {compressOutput, branchRestriction, quietMode, rawTemplates, name, photos.get()});
 }
 
+// Writes the list of every cat unless it can be no file or would replace a data file or a
+// template of the run; false when no list was written.
+bool makeList(const char* name, const RunFiles& files) {
+  if (const char* refusal = outputRefusal(name)) {
+    pf("\n");
+    pf("Can't Open %s: %s", name, refusal);
+    pf("\n");
+    return false;
+  }
+  for (const auto& [kind, named] :
+       {std::pair{"data file", &files.dataFiles}, std::pair{"template", &files.templates}}) {
+    for (const char* file : *named) {
+      if (!sameFile(name, file)) continue;
+      pf("\n");
+      pf("Can't save the list as %s: it is the same file as the %s %s", name, kind, file);
+      pf("\n");
+      return false;
+    }
+  }
+  return saveCatList(name, quietMode);
+}
+
 }  // namespace
 
 int runLynxvale(int wordCount, const char* const* words) {
@@ -317,8 +350,9 @@ int runLynxvale(int wordCount, const char* const* words) {
     return kExitNormal;
   }
   branchRestriction = 0;
-  const std::vector<const char*> dataFiles = dataFilesOf(wordCount, words);
-  // A document not written makes the run fail, but only once every word has been carried out.
+  const RunFiles files{filesOf(wordCount, words, 'D'), filesOf(wordCount, words, 'I')};
+  // A document or list not written makes the run fail, but only once every word has been
+  // carried out.
   bool documentMissing = false;
   bool foundInData = false;
   // A failure outweighs findings: a script that sees 2 may take every document as written.
@@ -368,7 +402,10 @@ int runLynxvale(int wordCount, const char* const* words) {
         readPedigreeFile(argument, quietMode);
         break;
       case 'I':
-        if (!makeDocument(argument, dataFiles)) documentMissing = true;
+        if (!makeDocument(argument, files.dataFiles)) documentMissing = true;
+        break;
+      case 'L':
+        if (!makeList(argument, files)) documentMissing = true;
         break;
       case 'M':
         reportTrialMating(word, argument);

@@ -35,9 +35,9 @@ void printUsage();
 extern CalendarDate (*todaysDate)();
 
 // The whole run for the command-line words after the program's name; returns the exit code of
-// a run that read all its words: 1 when a document could not be written or was refused (its
-// output is the template or a data file named anywhere on the line), else 2 when a data check
-// found something, else 0. Fatal ends leave through `errorExit`.
+// a run that read all its words: 1 when a document or the list could not be written or was
+// refused (it would replace a template or a data file named anywhere on the line), else 2 when
+// a data check found something, else 0. Fatal ends leave through `errorExit`.
 int runLynxvale(int wordCount, const char* const* words);
 
 #endif  // LYNXVALE_APP_RUN_H_

@@ -24,7 +24,7 @@ offers() {
   fi
 }
 
-offers "--help --version b c d f h i m o p q r v" lynxvale ""
+offers "--help --version b c d f h i l m o p q r v" lynxvale ""
 offers "--help --version" lynxvale --
 offers "cats.txt cert.html" lynxvale d ""
 offers "cert.html" lynxvale d cats.txt c Honey_Bee i ce
@@ -32,5 +32,6 @@ offers "" lynxvale d cats.txt c ""
 offers "" lynxvale d cats.txt c Slate m ""
 offers "d" lynxvale d cats.txt d
 offers "cats.txt" lynxvale o d d ca
+offers "cert.html" lynxvale d cats.txt l ce
 offers "cats.txt cert.html" lynxvale q Data ""
 exit "$failed"

@@ -4,7 +4,7 @@ _lynxvale() {
   # The words are read as lynxvale reads them: an option that takes an argument takes the next.
   while ((at < COMP_CWORD)); do
     case ${COMP_WORDS[at]:0:1} in
-      [cCdDiImMoOrR])
+      [cCdDiIlLmMoOrR])
         ((at + 1 == COMP_CWORD)) && option=${COMP_WORDS[at]:0:1}
         ((at += 2))
         ;;
@@ -13,9 +13,9 @@ _lynxvale() {
   done
   local word=${COMP_WORDS[COMP_CWORD]}
   case $option in
-    [dDiIoO]) mapfile -t COMPREPLY < <(compgen -f -- "$word") ;;
+    [dDiIlLoO]) mapfile -t COMPREPLY < <(compgen -f -- "$word") ;;
     [cCmMrR]) COMPREPLY=() ;;
-    *) mapfile -t COMPREPLY < <(compgen -W "b c d f h i m o p q r v --help --version" -- "$word") ;;
+    *) mapfile -t COMPREPLY < <(compgen -W "b c d f h i l m o p q r v --help --version" -- "$word") ;;
   esac
 }
 complete -o filenames -F _lynxvale lynxvale

@@ -132,6 +132,55 @@ std::string fractionText(Dyadic value) {
   return text + "2^" + std::to_string(exponent);
 }
 
+std::string decimalText(Dyadic value, int digits) {
+  // The digits come one by one from the units: ten times the rest, the part above 2^126 the
+  // digit. The product has up to 130 bits, so it is taken in two halves.
+  auto nextDigit = [](Units& rest) {
+    Units low = static_cast<Units>(static_cast<uint64_t>(rest)) * 10;
+    Units high = static_cast<Units>(static_cast<uint64_t>(rest >> 64)) * 10 + (low >> 64);
+    int digit = static_cast<int>(high >> 62);
+    rest = (high & ((Units{1} << 62) - 1)) << 64 | static_cast<uint64_t>(low);
+    return digit;
+  };
+  int whole = static_cast<int>(value.units >> Dyadic::kPlaces);
+  Units rest = value.units & (kOne - 1);
+  if (whole == 0 && rest == 0) return "0";
+  // Significant digits, one more for rounding; `point` of them stand before the decimal point.
+  std::string shown;
+  int point = 1;
+  if (whole != 0) {
+    shown.push_back(static_cast<char>('0' + whole));
+  } else {
+    point = 0;
+    int digit;
+    while ((digit = nextDigit(rest)) == 0) --point;
+    shown.push_back(static_cast<char>('0' + digit));
+  }
+  while (static_cast<int>(shown.size()) <= digits) {
+    shown.push_back(static_cast<char>('0' + nextDigit(rest)));
+  }
+  char last = shown.back();
+  shown.pop_back();
+  bool up = last > '5' || (last == '5' && (rest != 0 || (shown.back() - '0') % 2 != 0));
+  for (size_t at = shown.size(); up && at-- > 0;) {
+    up = shown[at] == '9';
+    shown[at] = up ? '0' : static_cast<char>(shown[at] + 1);
+  }
+  if (up) {
+    shown.insert(shown.begin(), '1');
+    shown.pop_back();
+    ++point;
+  }
+  while (shown.size() > 1 && shown.back() == '0' && static_cast<int>(shown.size()) > point) {
+    shown.pop_back();
+  }
+  if (point <= 0) return "0." + std::string(-point, '0') + shown;
+  if (static_cast<int>(shown.size()) <= point) {
+    return shown + std::string(point - shown.size(), '0');
+  }
+  return shown.substr(0, point) + "." + shown.substr(point);
+}
+
 uint64_t roundedTimes(uint64_t whole, Dyadic part, uint32_t factor) {
   // part * factor / 2^126 with a product of up to 141 bits, taken in two halves.
   Units low = static_cast<Units>(static_cast<uint64_t>(part.units)) * factor;

@@ -42,6 +42,12 @@ void formatPercent(Dyadic value, char (&text)[kPercentTextSize]);
 // 2^32.
 std::string fractionText(Dyadic value);
 
+// The value as a decimal number of up to `digits` significant digits, rounded to the nearest
+// from the exact value, ties to the even digit; no exponent and no trailing zeros: "0", "1",
+// "0.0625", "0.15625", "0.000000000000000000000000413590306277" (1/2^81).
+// REQUIRES: value < 2; digits from 1 to 30.
+std::string decimalText(Dyadic value, int digits = 12);
+
 // (whole + part) * factor, rounded to the nearest whole number, ties to even.
 // REQUIRES: part < 2, factor <= 10000, and the result fits.
 uint64_t roundedTimes(uint64_t whole, Dyadic part, uint32_t factor);

@@ -13,51 +13,15 @@
 #include <vector>
 
 #include "myio/test_support.h"
-#include "pedigree/data_reader.h"
 #include "pedigree/database.h"
+#include "pedigree/test_families.h"
 
 namespace {
 
 using Units = unsigned __int128;
 
-// A fresh database with the cats of `text`: entries separated by commas, each "name [sire
-// [dam]]", '-' for an unknown parent. Parents may be written after their kittens.
-std::map<std::string, CatRecord*> family(const std::string& text) {
-  initDatabase();
-  forgetReportedLoops();
-  std::map<std::string, CatRecord*> cats;
-  std::vector<std::vector<std::string>> entries;
-  std::stringstream list(text);
-  for (std::string entry; std::getline(list, entry, ',');) {
-    std::stringstream words(entry);
-    std::vector<std::string> names;
-    for (std::string word; words >> word;) names.push_back(word);
-    cats[names[0]] = newCatNamed(names[0].c_str());
-    entries.push_back(names);
-  }
-  for (const auto& names : entries) {
-    CatRecord* cat = cats[names[0]];
-    if (names.size() > 1 && names[1] != "-") cat->sire = cats.at(names[1]);
-    if (names.size() > 2 && names[2] != "-") cat->dam = cats.at(names[2]);
-  }
-  return cats;
-}
-
-// Reads `data` as a data file into a fresh database.
-void readData(const std::string& data) {
-  char folder[] = "/tmp/lynxvale-inbreeding-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string path = std::string(folder) + "/peddata";
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  std::fwrite(data.data(), 1, data.size(), file);
-  std::fclose(file);
-  initDatabase();
-  forgetReportedLoops();
-  lynxvale_testing::Screen quiet;
-  readPedigreeFile(path.c_str(), false);
-  std::remove(path.c_str());
-  rmdir(folder);
-}
+using lynxvale_testing::family;
+using lynxvale_testing::readData;
 
 std::string text(std::optional<Dyadic> value) { return value ? fractionText(*value) : "none"; }
 
@@ -198,6 +162,27 @@ TEST(Inbreeding, TrialMatingOfTheParentsShowsTheKittensReport) {
             "\nTrial mating of Max and Mia: no inbreeding coefficient, the pedigree of a parent "
             "has a loop");
   EXPECT_EQ(catDatabase.head, head);
+}
+
+TEST(Inbreeding, DecimalTextRoundsTheExactValueToTwelveDigits) {
+  static const struct {
+    Dyadic value;
+    const char* text;
+  } cases[] = {
+      {Dyadic::ratio(0, 0), "0"},
+      {Dyadic::ratio(1, 0), "1"},
+      {Dyadic::ratio(1, 4), "0.0625"},
+      {Dyadic::ratio(5, 5), "0.15625"},
+      {Dyadic::ratio(1, 81), "0.000000000000000000000000413590306277"},
+      {{1}, "0.0000000000000000000000000000000000000117549435082"},
+      {Dyadic::ratio(167, 14), "0.0101928710938"},    // a tie, up to the even digit
+      {Dyadic::ratio(1, 18), "0.00000381469726562"},  // a tie, down to the even digit
+      {{Dyadic::ratio(1, 18).units + 1}, "0.00000381469726563"},
+      {{Dyadic::kOne - 1}, "1"},  // carried into the whole
+      {Dyadic::ratio(3, 1), "1.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decimalText(c.value), c.text) << fractionText(c.value);
+  EXPECT_EQ(decimalText(Dyadic::ratio(5, 5), 3), "0.156");
 }
 
 TEST(Inbreeding, FractionText) {
