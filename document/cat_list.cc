@@ -63,6 +63,14 @@ void appendNumber(Number number, std::string& out) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
+// A number of hundredths with its two decimals: "6.25", "0.00".
+void appendHundredths(uint64_t hundredths, std::string& out) {
+  appendNumber(hundredths / 100, out);
+  out.push_back('.');
+  out.push_back(static_cast<char>('0' + hundredths % 100 / 10));
+  out.push_back(static_cast<char>('0' + hundredths % 10));
+}
+
 void appendRow(const CatFigures& figures, size_t at, std::string& out) {
   const CatRecord* cat = figures.cats[at];
   for (const char* text : {cat->name(), cat->prefix()}) {
@@ -89,19 +97,14 @@ void appendRow(const CatFigures& figures, size_t at, std::string& out) {
   if (figures.looped[at]) {
     out += ",,,,";
   } else {
-    char percent[kPercentTextSize];
-    formatPercent(figures.coefficient[at], percent);
-    out.append(percent, std::strlen(percent) - 1);  // without its '%'
+    // As formatPercent rounds it, without its '%'.
+    appendHundredths(roundedTimes(0, figures.coefficient[at], 10000), out);
     out.push_back(',');
     out += decimalText(figures.coefficient[at]);
     out.push_back(',');
     appendNumber(figures.completeGenerations[at], out);
     out.push_back(',');
-    uint64_t equivalent = figures.equivalentHundredths[at];
-    appendNumber(equivalent / 100, out);
-    out.push_back('.');
-    out.push_back(static_cast<char>('0' + equivalent % 100 / 10));
-    out.push_back(static_cast<char>('0' + equivalent % 10));
+    appendHundredths(figures.equivalentHundredths[at], out);
     out.push_back(',');
   }
   appendNumber(figures.kittens[at], out);

@@ -281,26 +281,24 @@ void BySire::run(std::vector<Dyadic>& coefficients) {
   std::vector<Units> up(breeders), down(breeders);
   std::vector<uint32_t> upMark(breeders, 0), downMark(breeders, 0);
   std::vector<std::vector<int32_t>> byDepth(static_cast<size_t>(deepest_) + 1);
-  std::vector<int32_t> reached, search;
+  std::vector<int32_t> search;
   uint32_t stamp = 0;
 
   for (size_t sire = 0; sire < breeders; ++sire) {
     if (litterStart_[sire] == litterStart_[sire + 1]) continue;
     ++stamp;
-    // Up: the share of the sire's genes that each ancestor gave, the youngest taken first.
+    // Up: the share of the sire's genes that each ancestor gave, the youngest taken first, so
+    // that a cat's share is whole when it is taken; it is then weighed by what the cat brought.
     // A share halved to nothing passes nothing on.
-    reached.clear();
     up[sire] = kOne;
     upMark[sire] = stamp;
     byDepth[depth_[sire]].push_back(static_cast<int32_t>(sire));
     size_t waiting = 1;
     for (int32_t depth = depth_[sire]; waiting > 0; --depth) {
       for (int32_t cat : byDepth[depth]) {
-        reached.push_back(cat);
         Units half = up[cat] >> 1;
-        if (half == 0) continue;
         for (int32_t parent : {sire_[cat], dam_[cat]}) {
-          if (parent < 0) continue;
+          if (parent < 0 || half == 0) continue;
           if (upMark[parent] != stamp) {
             upMark[parent] = stamp;
             up[parent] = 0;
@@ -309,11 +307,11 @@ void BySire::run(std::vector<Dyadic>& coefficients) {
           }
           up[parent] += half;
         }
+        up[cat] = multiply(up[cat], halfNewness(cat));
       }
       waiting -= byDepth[depth].size();
       byDepth[depth].clear();
     }
-    for (int32_t cat : reached) up[cat] = multiply(up[cat], halfNewness(cat));
 
     // Down: from the oldest ancestors of the mates to the mates, each cat's kinship with the
     // sire is what it brought itself and the mean of its parents'.

@@ -70,7 +70,12 @@ inline std::vector<CatRecord*> closedBreed(int generations, int size, int studs,
   for (int generation = 0; generation < generations; ++generation) {
     size_t before = cats.size() - (generation == 0 ? 0 : size);
     for (int kitten = 0; kitten < size; ++kitten) {
-      std::string name = "G" + std::to_string(generation) + "K" + std::to_string(kitten) + ".";
+      // Appended, not `"G" + ...`, which g++ 12 misreads as an overlapping copy when optimising.
+      std::string name = "G";
+      name += std::to_string(generation);
+      name += "K";
+      name += std::to_string(kitten);
+      name += ".";
       CatRecord* cat = newCatNamed(name.c_str());
       if (generation > 0) {
         cat->sire = cats[before + 2 * (random() % studs)];
