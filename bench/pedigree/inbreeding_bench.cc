@@ -1,7 +1,8 @@
 // Times the coefficient of inbreeding on generated closed breeds: 20,000 cats over 30
 // generations, in which each generation's kittens come from a few studs and queens of the
 // generation before; and a registry of 1,000,000 cats made of 50 such breeds, declared
-// generation by generation, so that one cat's ancestry is as deep but lies among far more cats.
+// generation by generation, so that one cat's ancestry is as deep but lies among far more cats;
+// and every cat's F at once in each.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "document/raw/raw_expansion.h"
 #include "myio/output.h"
+#include "pedigree/cat_figures.h"
 #include "pedigree/data_reader.h"
 #include "pedigree/database.h"
 #include "pedigree/inbreeding.h"
@@ -193,12 +195,25 @@ void BM_InbreedingReport(benchmark::State& state) {
     benchmark::DoNotOptimize(report);
   }
 }
+// Every cat's figures at once, as the list shows them: F by the method for all cats, the
+// generations and the kittens.
+void BM_FiguresOfEveryCat(benchmark::State& state) {
+  loadBreeds(static_cast<uint32_t>(state.range(0)) / kCatsPerBreed);
+  for (auto _ : state) {
+    CatFigures figures = figuresOfEveryCat();
+    benchmark::DoNotOptimize(figures);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // In this order, so that each file is read once.
 BENCHMARK(BM_InbreedingOfOneCat)->Arg(kCatsPerBreed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InbreedingOfACertificate)->Arg(kCatsPerBreed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InbreedingReport)->Arg(kCatsPerBreed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Certificate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiguresOfEveryCat)->Arg(kCatsPerBreed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InbreedingOfOneCat)->Arg(50 * kCatsPerBreed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InbreedingOfACertificate)->Arg(50 * kCatsPerBreed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiguresOfEveryCat)->Arg(50 * kCatsPerBreed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
