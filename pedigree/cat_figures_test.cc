@@ -19,7 +19,8 @@ std::string percent(Dyadic value) {
   return text;
 }
 
-// Every cat's F, and the generations of every `step`th cat, against one calculator.
+// Every cat's F against one calculator; for every `step`th cat its generations, and the trial
+// mating of its parents where it is inbred.
 void expectWhatTheCalculatorGives(const std::string& what, size_t step = 1) {
   lynxvale_testing::Screen screen;
   CatFigures figures = figuresOfEveryCat();
@@ -34,6 +35,15 @@ void expectWhatTheCalculatorGives(const std::string& what, size_t step = 1) {
         << fractionText(*coefficient);
     ASSERT_EQ(percent(*coefficient), percent(figures.coefficient[at]));
     if (at % step != 0) continue;
+    // The trial mating of an inbred cat's parents shows its F.
+    if (figures.coefficient[at].units != 0) {
+      size_t before = screen.text().size();
+      printTrialMating(cat->sire, cat->dam);
+      std::string shown = "kittens' inbreeding coefficient " + percent(*coefficient) + " (" +
+                          fractionText(*coefficient) + ")";
+      EXPECT_NE(screen.text().find(shown, before), std::string::npos)
+          << what << ": " << cat->name() << screen.text().substr(before);
+    }
     InbreedingReport report = calculator.report(cat);
     EXPECT_EQ(figures.completeGenerations[at], report.completeGenerations)
         << what << ": " << cat->name();
