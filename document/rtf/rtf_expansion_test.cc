@@ -154,6 +154,21 @@ TEST(RtfExpansion, PicturesMarkedForAPhotoReceiveIt) {
     EXPECT_TRUE(result.changed);
     EXPECT_EQ(document, "{\\rtf1\\ansi " + c.expected + " Kit\\par}");
   }
+  // A picture's own properties are its first: a second group of them, in a picture that a damaged
+  // document leaves open, goes with the rest of the picture, and its placeholder with it.
+  {
+    std::string rtf =
+        "{\\rtf1{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv #I#}}}\\picw4 "
+        "{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv #SI#}}}\\pngblip 89}}}";
+    std::string document;
+    TextExpansion result;
+    expandRtfDocument(rtf, family.settings(), &document, &result);
+    EXPECT_EQ(document,
+              "{\\rtf1{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv "
+              "ki }}}\\picscalex100\\picscaley100\\picw100\\pich100\\picwgoal1500"
+              "\\pichgoal1500\\pngblip" +
+                  kit + "}}}");
+  }
   // Mia's GIF cannot go into RTF, and a picture of plain words stays.
   std::string gif = shape;
   gif.replace(gif.find("#SI#"), 4, "#DI#");

@@ -13,6 +13,7 @@ namespace {
 enum class Role : uint8_t {
   kOther,
   kShape,           // \shp
+  kShapeInstance,   // \*\shpinst: the shape's properties
   kShapeResult,     // \shprslt: the shape for older readers
   kProperty,        // \sp
   kPropertyName,    // \sn
@@ -297,7 +298,14 @@ void Reader::word(std::string_view name, bool hasParameter, int32_t parameter, u
       if (name == "shprslt") {
         group.role = Role::kShapeResult;
         ++inResult_;
-      } else if (name == "sp") {
+      } else if (name == "shpinst" && open->shape && groups_.size() >= 2 &&
+                 groups_[groups_.size() - 2].role == Role::kShape) {
+        group.role = Role::kShapeInstance;
+      } else if (name == "sp" && groups_.size() >= 2 &&
+                 (groups_[groups_.size() - 2].role == Role::kShapeInstance ||
+                  groups_[groups_.size() - 2].role == Role::kPictProperties)) {
+        // Only the properties of the shape or of its picture: a property elsewhere (in a
+        // group a damaged document leaves open) is no alternative text of this picture.
         group.role = Role::kProperty;
         property_ = RtfProperty();
       } else if (name == "sn" && groups_.size() >= 2 &&
@@ -324,7 +332,9 @@ void Reader::word(std::string_view name, bool hasParameter, int32_t parameter, u
           open->pict.propertiesEnd = after;
         }
       } else if (name == "picprop" && starred_ && groups_.size() >= 2 &&
-                 groups_[groups_.size() - 2].role == Role::kPict) {
+                 groups_[groups_.size() - 2].role == Role::kPict &&
+                 open->pict.propertiesEnd == open->pict.wordEnd) {
+        // The picture's first properties are its own; the rest of the picture is replaced.
         group.role = Role::kPictProperties;
       }
     }
@@ -347,7 +357,7 @@ void Reader::word(std::string_view name, bool hasParameter, int32_t parameter, u
   }
   if (open == nullptr || !hasParameter) return;
   RtfWord word{begin, end, parameter};
-  if (open->shape && role() != Role::kPict) {
+  if (open->shape && (role() == Role::kShapeInstance || role() == Role::kShape)) {
     if (name == "shpleft") open->left = word;
     if (name == "shptop") open->top = word;
     if (name == "shpright") open->right = word;
