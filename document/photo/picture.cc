@@ -69,7 +69,8 @@ PhotoFit fitPhoto(double frameWidth, double frameHeight, const PhotoFacts& facts
 size_t PhotoBytes::size() const {
   size_t bytes = static_cast<size_t>(photo_.size);
   if (encoding_ == PhotoEncoding::kBase64) return (bytes + 2) / 3 * 4;
-  return bytes * 2 + bytes / 64;
+  // A line end before every 64 bytes, so that the document takes its room once.
+  return bytes * 2 + (bytes + 63) / 64;
 }
 
 void PhotoBytes::appendTo(std::string* out) const {

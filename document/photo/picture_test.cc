@@ -96,6 +96,23 @@ TEST(PhotoEncodings, Base64HexAndAttributes) {
     appendBase64(c.bytes, &out);
     EXPECT_EQ(out, std::string("<") + c.base64) << c.bytes;
   }
+  // A photo's bytes written later take exactly the room they announce, at every line's end.
+  PhotoFamily family;
+  for (size_t length : {64, 65, 127, 128, 129, 1000}) {
+    std::string name = "photo" + std::to_string(length) + ".png";
+    std::string bytes = pngPhoto(10, 10);
+    bytes.resize(length, '\0');
+    writeFile(name, bytes);
+    family.kit.setImage(name.c_str());
+    const Photo* photo = family.photos.photoOf(&family.kit);
+    ASSERT_NE(photo, nullptr) << length;
+    for (PhotoEncoding encoding : {PhotoEncoding::kBase64, PhotoEncoding::kHex}) {
+      PhotoBytes later(family.photos, *photo, encoding);
+      std::string out;
+      later.appendTo(&out);
+      EXPECT_EQ(out.size(), later.size()) << length;
+    }
+  }
   std::string attribute;
   appendAttributeText("Tom & \"Mia\" <'Kit'>", &attribute);
   EXPECT_EQ(attribute, "Tom &amp; &quot;Mia&quot; &lt;&#39;Kit&#39;&gt;");

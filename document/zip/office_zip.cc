@@ -78,6 +78,7 @@ class PhotoData : public ZipMemberData {
     if (bytes == nullptr) *error = source_.lateFailure();
     return bytes;
   }
+  uint64_t size() const override { return photo_.size; }
 
  private:
   PhotoSource& source_;

@@ -11,6 +11,7 @@
 // it back as its own.
 struct MemorySource {
   std::string_view original;
+  uint64_t added = 0;  // the bytes of the members added, as far as they are known
   std::string written;
   bool committed = false;
   uint64_t readAt = 0;
@@ -19,6 +20,11 @@ struct MemorySource {
 
   std::string_view current() const { return committed ? std::string_view(written) : original; }
 };
+
+// A local header or a central directory entry without its name, and room for the end of the
+// central directory and its extensions.
+constexpr uint64_t kHeaderSize = 64;
+constexpr uint64_t kRoomForHeaders = 64 << 10;
 
 // The state of a member whose bytes come from a ZipMemberData while the archive is written.
 struct AddedSource {
@@ -115,7 +121,10 @@ zip_int64_t memorySource(void* state, void* data, zip_uint64_t length, zip_sourc
       return static_cast<zip_int64_t>(source->readAt);
     case ZIP_SOURCE_BEGIN_WRITE:
       source->written.clear();
-      source->written.reserve(source->original.size());
+      // Room for the whole archive at once, with its headers: growing a large one would hold it
+      // twice a while.
+      source->written.reserve(source->original.size() + source->added +
+                              (source->added > 0 ? kRoomForHeaders : 0));
       source->writeAt = 0;
       return 0;
     case ZIP_SOURCE_WRITE: {
@@ -278,6 +287,8 @@ std::time_t ZipArchive::mtime(uint64_t index) const {
 
 bool ZipArchive::add(const std::string& name, ZipMemberData* data, std::time_t mtime,
                      std::string* error) {
+  // Each added member also takes a local header and an entry of the central directory.
+  source_->added += data->size() + 2 * (kHeaderSize + name.size());
   auto added = std::make_unique<AddedSource>();
   added->data = data;
   added->mtime = mtime;

@@ -23,6 +23,8 @@ class ZipMemberData {
   // The member's bytes, valid until the next call for any member; null with `error` (a
   // sentence) when they cannot be had.
   virtual const std::string* bytes(std::string* error) = 0;
+  // About how many bytes they are, so that the archive takes its room at once.
+  virtual uint64_t size() const = 0;
 };
 
 class ZipArchive {
