@@ -16,6 +16,12 @@ namespace {
 
 using Expander = bool (*)(std::string_view, const ViewSettings&, PartExpansion*, std::string*);
 
+// An OpenDocument sheet part; its frames receive no photos here.
+bool expandOdfSheet(std::string_view part, const ViewSettings& settings, PartExpansion* result,
+                    std::string* error) {
+  return expandOdfPart(part, settings, result, error);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -35,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     made->mia.setPrefix("&12&&");
     return made;
   }();
-  Expander expand = (data[0] & 1) != 0 ? expandOdfPart : expandXlsxPart;
+  Expander expand = (data[0] & 1) != 0 ? expandOdfSheet : expandXlsxPart;
   ViewSettings settings{(data[0] & 2) != 0 ? nullptr : &family->kit, (data[0] & 4) != 0,
                         static_cast<BranchCode>(data[0] >> 3)};
   std::string_view part(reinterpret_cast<const char*>(data) + 1, size - 1);
