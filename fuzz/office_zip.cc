@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/family_fixture.h"
+#include "fuzz/fuzz_photos.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static Family* family = new Family;
-  ViewSettings settings{(data[0] & 2) != 0 ? nullptr : &family->kit, (data[0] & 1) != 0, 0};
+  ViewSettings settings{(data[0] & 2) != 0 ? nullptr : &family->kit, (data[0] & 1) != 0, 0,
+                        lynxvale_fuzzing::photosOf(*family)};
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   OfficeZip zip;
   std::string error;
