@@ -3,8 +3,8 @@
 reading the registry alone, `lynxvale q d REGISTRY`, on two exports of 1,000,000 cats: a
 registry mated at random across its whole history and a closed breed of 40 generations (both
 written by bench/pedigree/make_registry), and `f` on a kitten of the closed breed's last
-generation. Prints the goals: the list in at most 3 times the reading's time (2 times the aim)
-and in at most 2 times its peak memory.
+generation, which must show its F. Prints the goals: the list in at most 3 times the reading's
+time (2 times the aim) and in at most 2 times its peak memory.
 
     bench/pedigree/list_goals.py [PROGRAM] [--rounds N] [--cats N]
 
@@ -21,17 +21,20 @@ import tempfile
 import time
 
 
-def run(words, work):
+def run(words, work, expect=None):
     """Wall time and processor time in seconds, and peak resident memory in KiB, of one run.
-    /usr/bin/time starts it, so that the peak is the program's own."""
+    /usr/bin/time starts it, so that the peak is the program's own. With `expect`, the run's
+    output must hold that text."""
     report = os.path.join(work, "usage.txt")
-    with open(os.devnull, "wb") as nowhere:
-        started = time.perf_counter()
-        status = subprocess.call(["/usr/bin/time", "-f", "%U %S %M", "-o", report] + words,
-                                 stdout=nowhere, stdin=subprocess.DEVNULL, cwd=work)
-        seconds = time.perf_counter() - started
-    if status != 0:
-        sys.exit(f"{' '.join(words)} ended with status {status}")
+    started = time.perf_counter()
+    done = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", report] + words,
+                          stdout=subprocess.PIPE if expect else subprocess.DEVNULL,
+                          stdin=subprocess.DEVNULL, cwd=work)
+    seconds = time.perf_counter() - started
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(words)} ended with status {done.returncode}")
+    if expect and expect not in done.stdout.decode("utf-8", "replace"):
+        sys.exit(f"{' '.join(words)} did not show {expect!r}:\n{done.stdout.decode()}")
     with open(report) as usage:
         user, system, peak = usage.read().split()[-3:]
     return seconds, float(user) + float(system), int(peak)
@@ -73,7 +76,9 @@ def main():
             # Each round in the other order, so neither side always runs first.
             keys = list(runs) if round_number % 2 == 0 else list(runs)[::-1]
             for key in keys:
-                results[key].append(run(runs[key], work))
+                # f must give the kitten its F, not say that its pedigree is too large.
+                expect = "Inbreeding coefficient of" if key[1] == "f" else None
+                results[key].append(run(runs[key], work, expect))
 
     print(f"{args.cats:,} cats, {args.rounds} rounds, medians (wall time; processor time)")
     goals = []
