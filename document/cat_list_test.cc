@@ -99,7 +99,7 @@ TEST(CatList, RowsAsASpreadsheetReadsThem) {
 }
 
 // What a CSV reader gives back: the names as written, 17 fields in every row, every cat of a
-// large family in its place, the list handed over in pieces.
+// large family in its place with its F as the F letter shows it, the list handed over in pieces.
 TEST(CatList, AReaderGetsTheValuesBack) {
   static const struct {
     const char* written;
@@ -128,8 +128,13 @@ TEST(CatList, AReaderGetsTheValuesBack) {
   std::vector<std::vector<std::string>> rows = readCsv(text);
   ASSERT_EQ(rows.size(), breed.size() + 1);
   for (const auto& row : rows) ASSERT_EQ(row.size(), 17u) << row[0];
+  InbreedingCalculator calculator;
   for (size_t at = 0; at < breed.size(); ++at) {
     EXPECT_EQ(rows[at + 1][0], breed[at]->name());
+    // COI % is what the F letter shows, without its '%'.
+    char percent[kPercentTextSize];
+    formatPercent(*calculator.coefficient(breed[at]), percent);
+    EXPECT_EQ(rows[at + 1][12] + "%", percent) << breed[at]->name();
     if (at < std::size(prefixes)) {
       EXPECT_EQ(rows[at + 1][1], prefixes[at].read);
     }
