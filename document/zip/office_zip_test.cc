@@ -258,6 +258,14 @@ TEST(OfficeZip, PhotosBecomeMembersOfTheirOwnDeclaredAndReferred) {
        {"manifest:full-path=\"Pictures/photo1.jpeg\" manifest:media-type=\"image/jpeg\"",
         "manifest:full-path=\"Pictures/photo1.png\" manifest:media-type=\"image/png\"",
         "manifest:full-path=\"Pictures/photo2.jpeg\" manifest:media-type=\"image/jpeg\""}},
+      // A spreadsheet's frames are an OpenDocument's too.
+      {"ods",
+       withMember(fixture("pictures.odt"), "mimetype",
+                  "application/vnd.oasis.opendocument.spreadsheet"),
+       "content.xml",
+       {"Pictures/photo1.jpeg", "Pictures/photo1.png", "Pictures/photo2.jpeg"},
+       {"META-INF/manifest.xml"},
+       {"manifest:full-path=\"Pictures/photo1.jpeg\" manifest:media-type=\"image/jpeg\""}},
   };
   for (const auto& c : cases) {
     OfficeZip zip;
