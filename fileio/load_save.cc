@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -183,7 +184,14 @@ int32_t readInt32(std::FILE* stream) {
 }
 
 int readFileWhole(const char* name, uint64_t limit, std::string* bytes) {
+  uint64_t size = 0;
+  return readFileStart(name, limit, UINT64_MAX, bytes, &size);
+}
+
+int readFileStart(const char* name, uint64_t limit, uint64_t count, std::string* bytes,
+                  uint64_t* size) {
   bytes->clear();
+  *size = 0;
   std::FILE* stream = std::fopen(name, "rb");
   if (stream == nullptr) return errno;
   struct stat status;
@@ -195,7 +203,8 @@ int readFileWhole(const char* name, uint64_t limit, std::string* bytes) {
   } else if (static_cast<uint64_t>(status.st_size) > limit) {
     error = EFBIG;
   } else {
-    bytes->resize(static_cast<size_t>(status.st_size));
+    *size = static_cast<uint64_t>(status.st_size);
+    bytes->resize(static_cast<size_t>(std::min(*size, count)));
     size_t got = std::fread(bytes->data(), 1, bytes->size(), stream);
     if (std::ferror(stream)) {
       error = errno != 0 ? errno : EIO;

@@ -62,6 +62,12 @@ int32_t readInt32(std::FILE* stream);
 // its size said.
 int readFileWhole(const char* name, uint64_t limit, std::string* bytes);
 
+// Reads the first `count` bytes of the named file (all of a shorter one) into `bytes`, and sets
+// `size` to the file's size. Fails as readFileWhole does, EFBIG too: for a file of more than
+// `limit` bytes, however few are asked for.
+int readFileStart(const char* name, uint64_t limit, uint64_t count, std::string* bytes,
+                  uint64_t* size);
+
 // Whether the named file or folder exists (its status can be read).
 bool fileExists(const char* name);
 

@@ -273,6 +273,11 @@ TEST(ReadFileWhole, GivesTheBytesOrTheErrorWithoutEndingTheRun) {
     std::string bytes = "left over";
     EXPECT_EQ(readFileWhole(c.name, c.limit, &bytes), c.error) << c.name;
     EXPECT_EQ(bytes, c.error != 0 ? "" : readFile(c.name)) << c.name;
+    // The start of a file fails alike, or gives its first bytes and its size.
+    uint64_t size = 1;
+    EXPECT_EQ(readFileStart(c.name, c.limit, 10, &bytes, &size), c.error) << c.name;
+    EXPECT_EQ(bytes, c.error != 0 ? "" : readFile(c.name).substr(0, 10)) << c.name;
+    EXPECT_EQ(size, c.error != 0 ? 0 : readFile(c.name).size()) << c.name;
   }
   EXPECT_TRUE(fileExists("folder"));
   EXPECT_TRUE(fileExists("photo"));

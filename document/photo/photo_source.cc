@@ -9,6 +9,10 @@
 
 namespace {
 
+// A photo is checked by its first bytes: its header lies there, but for a JPEG whose frame header
+// follows large metadata (Exif thumbnails, colour profiles), which is then read whole.
+constexpr uint64_t kPhotoHeaderBytes = 256 << 10;
+
 // The folder part of a file name with its '/', or empty for a name without one.
 std::string folderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -54,24 +58,33 @@ PhotoSource::Found PhotoSource::find(const CatRecord* cat) {
   if (checked != byPath_.end()) return checked->second.get();
   std::unique_ptr<Photo>& entry = byPath_[path];
   std::string bytes;
-  int error = readFileWhole(path.c_str(), kMostPhotoBytes, &bytes);
+  uint64_t size = 0;
+  int error = readFileStart(path.c_str(), kMostPhotoBytes, kPhotoHeaderBytes, &bytes, &size);
+  auto photo = std::make_unique<Photo>();
+  std::string why;
+  bool read = error == 0 && readPhotoFacts(bytes, &photo->facts, &why);
+  if (error == 0 && !read && !why.empty() && bytes.size() < size) {
+    error = readFileWhole(path.c_str(), kMostPhotoBytes, &bytes);
+    size = bytes.size();
+    read = error == 0 && readPhotoFacts(bytes, &photo->facts, &why);
+  }
   if (error != 0) {
     warn(cat, image + " cannot be read (" + std::strerror(error) + ")");
     return nullptr;
   }
-  auto photo = std::make_unique<Photo>();
-  std::string why;
-  if (!readPhotoFacts(bytes, &photo->facts, &why)) {
+  if (!read) {
     warn(cat, why.empty() ? image + " is no JPEG, PNG or GIF picture"
                           : image + " cannot be read as a " + photo->facts.kindName() +
                                 " picture (" + why + ")");
     return nullptr;
   }
   photo->path = path;
-  photo->size = bytes.size();
-  // The photo is likely to be taken at once: its bytes stay until another's are read.
-  held_ = photo.get();
-  heldBytes_ = std::move(bytes);
+  photo->size = size;
+  // A photo read whole is likely to be taken at once: its bytes stay until another's are read.
+  if (bytes.size() == size) {
+    held_ = photo.get();
+    heldBytes_ = std::move(bytes);
+  }
   entry = std::move(photo);
   return entry.get();
 }

@@ -31,8 +31,9 @@ constexpr uint64_t kMostPhotoBytes = uint64_t{256} << 20;
 // what cannot be shown is warned about once, through `pf`, and never changes the exit code.
 //
 // Memory: the facts of every photo are kept for the run, the bytes of one photo at a time: the
-// last read. A document takes each photo's bytes as it is made, so that a document of many
-// photos holds, beside itself, no more than one of them.
+// last read. A photo is checked by its header (its first bytes), and read whole when a document
+// takes its bytes as it is made, so that a document of many photos holds, beside itself, no
+// more than one of them, and each photo is read once for each document that shows it.
 class PhotoSource {
  public:
   PhotoSource();

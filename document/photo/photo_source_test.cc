@@ -29,6 +29,10 @@ class PhotoSourceTest : public testing::Test {
     writeFile(folder_.path() + "/abs.png", pngPhoto(2, 2));
     writeFile("notes.jpg", "Tom's best side");
     writeFile("data/cut.jpg", jpegPhoto(8, 8).substr(0, 9));
+    // A frame header after 320 KiB of comments, beyond the first bytes that a check reads.
+    std::string comments;
+    for (int count = 0; count < 5; ++count) comments += jpegSegment(0xFE, std::string(65533, 'c'));
+    writeFile("data/deep.jpg", jpegPhoto(640, 480, comments));
     writeFile("data/cats.txt",
               "IMAGE unknown.png\n"
               "CAT Tom, IMAGE tom.png\nCAT Max, IMAGE photos/max.jpg\nCAT Kit, IMAGE kit.gif\n"
@@ -36,7 +40,8 @@ class PhotoSourceTest : public testing::Test {
                   folder_.path() +
                   "/abs.png\n"
                   "CAT Gone, IMAGE gone.jpg\nCAT Lost, IMAGE gone.jpg\nCAT Notes, IMAGE notes.jpg\n"
-                  "CAT Cut, IMAGE cut.jpg\nCAT Folder, IMAGE folder.jpg\nCAT Plain\n");
+                  "CAT Cut, IMAGE cut.jpg\nCAT Folder, IMAGE folder.jpg\nCAT Plain\n"
+                  "CAT Deep, IMAGE deep.jpg\n");
     initDatabase();
     readPedigreeFile("data/cats.txt", true);
   }
@@ -53,6 +58,7 @@ TEST_F(PhotoSourceTest, FindsChecksAndWarnsOnce) {
       {"Tom", "data/tom.png", ""},
       {"Max", "data/photos/max.jpg", ""},
       {"Kit", "kit.gif", ""},
+      {"Deep", "data/deep.jpg", ""},
       {"Gone", nullptr, "\nPhoto of Gone: gone.jpg cannot be read (No such file or directory)\n"},
       // Another cat's name for a file already warned about.
       {"Lost", nullptr, ""},
@@ -78,6 +84,9 @@ TEST_F(PhotoSourceTest, FindsChecksAndWarnsOnce) {
   const Photo* tom = source.photoOf(findCat("Tom"));
   EXPECT_EQ(tom->facts, (PhotoFacts{PhotoKind::kPng, 30, 40, 1, 0, 0}));
   EXPECT_EQ(tom->size, pngPhoto(30, 40).size());
+  const Photo* deep = source.photoOf(findCat("Deep"));
+  EXPECT_EQ(deep->facts, (PhotoFacts{PhotoKind::kJpeg, 640, 480, 1, 0, 0}));
+  EXPECT_EQ(deep->size, readFile("data/deep.jpg").size());
 }
 
 TEST_F(PhotoSourceTest, ReadsBytesAgainAndNoticesAChange) {
