@@ -145,6 +145,14 @@ TEST(RtfExpansion, PicturesMarkedForAPhotoReceiveIt) {
        "Kit}}}\\picscalex100\\picscaley100\\picw100\\pich100\\picwgoal1698\\pichgoal1698"
        "\\pngblip" +
            kit + "}}\n"},
+      // \ucN holds in its group only: a count set in one property's value does not reach the
+      // next's, whose placeholder is whole.
+      {"{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv \\uc2 Kit}}{\\sp{\\sn "
+       "wzDescription}{\\sv #\\u73?#}}}\\picw40\\pich40\\picwgoal600\\pichgoal600\\pngblip 89}}",
+       "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzName}{\\sv \\uc2 Kit}}{\\sp{\\sn "
+       "wzDescription}{\\sv ki}}}\\picscalex100\\picscaley100\\picw100\\pich100\\picwgoal600"
+       "\\pichgoal600\\pngblip" +
+           kit + "}}"},
   };
   for (const auto& c : cases) {
     std::string rtf = "{\\rtf1\\ansi " + c.picture + " Kit\\par}";

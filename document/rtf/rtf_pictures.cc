@@ -25,7 +25,8 @@ enum class Role : uint8_t {
 
 struct Group {
   Role role = Role::kOther;
-  uint32_t begin = 0;  // its '{'
+  uint32_t begin = 0;    // its '{'
+  uint8_t fallback = 1;  // \ucN: the fallback characters after a \uN, held in the group
 };
 
 // A property's text is kept only as long as an alternative text may be.
@@ -77,8 +78,7 @@ class Reader {
   bool starred_ = false;       // a \* was read: the next word names an ignorable destination
   bool groupStarts_ = false;   // nothing but \* has been read in the group yet
   uint32_t fallbackLeft_ = 0;  // fallback characters of the last \uN still to pass over
-  int fallbackCount_ = 1;
-  int inResult_ = 0;  // \shprslt groups open
+  int inResult_ = 0;           // \shprslt groups open
 };
 
 void Reader::read() {
@@ -86,7 +86,7 @@ void Reader::read() {
     unsigned char c = text_[at_];
     switch (c) {
       case '{':
-        groups_.push_back({Role::kOther, at_});
+        groups_.push_back({Role::kOther, at_, groups_.back().fallback});
         groupStarts_ = true;
         starred_ = false;
         fallbackLeft_ = 0;
@@ -343,13 +343,15 @@ void Reader::word(std::string_view name, bool hasParameter, int32_t parameter, u
     if (const CodePage* page = windowsCodePage(parameter)) codePage_ = page;
     return;
   }
+  if (name == "uc" && hasParameter) {
+    group.fallback = static_cast<uint8_t>(parameter < 0 ? 0 : parameter > 255 ? 255 : parameter);
+    return;
+  }
   bool inText = role() == Role::kPropertyName || role() == Role::kPropertyValue;
   if (inText) {
-    if (name == "uc" && hasParameter) {
-      fallbackCount_ = parameter < 0 ? 0 : parameter;
-    } else if (name == "u" && hasParameter) {
+    if (name == "u" && hasParameter) {
       text(static_cast<uint16_t>(parameter));
-      fallbackLeft_ = static_cast<uint32_t>(fallbackCount_);
+      fallbackLeft_ = group.fallback;
     } else if (name == "tab") {
       text('\t');
     }
