@@ -160,9 +160,20 @@ bool WordDocument::open(const CompoundFile& file, std::string* error) {
   return true;
 }
 
-void WordDocument::forEachParagraph(
-    const std::function<void(const std::vector<DocCharacter>&)>& paragraph) const {
+void WordDocument::readText(const std::function<void(const std::vector<DocCharacter>& characters,
+                                                     bool ends)>& handOver) const {
+  // A paragraph is handed over in pieces of at most this many characters.
+  constexpr size_t kPiece = 1024;
   std::vector<DocCharacter> characters;
+  bool begun = false;  // some of the paragraph's characters were handed over
+  auto add = [&](const DocCharacter& character) {
+    if (characters.size() == kPiece) {
+      handOver(characters, false);
+      characters.clear();
+      begun = true;
+    }
+    characters.push_back(character);
+  };
   // Open fields, innermost last: true while in its instruction, which shows no text.
   std::vector<bool> fields;
   size_t inInstruction = 0;
@@ -196,12 +207,12 @@ void WordDocument::forEachParagraph(
           continue;
         case kParagraphEnd:
         case kCellEnd:
-          paragraph(characters);
+          handOver(characters, true);
           characters.clear();
+          begun = false;
           continue;
         case kFieldBegin:
-          if (inInstruction == 0)
-            characters.push_back({character.character, true, character.width, offset, 0});
+          if (inInstruction == 0) add({character.character, true, character.width, offset, 0});
           fields.push_back(true);
           ++inInstruction;
           continue;
@@ -222,10 +233,21 @@ void WordDocument::forEachParagraph(
       }
       if (inInstruction > 0) continue;
       character.object = character.character < 0x20;
-      characters.push_back(character);
+      add(character);
     }
   }
-  if (!characters.empty()) paragraph(characters);
+  if (!characters.empty() || begun) handOver(characters, true);
+}
+
+void WordDocument::forEachParagraph(
+    const std::function<void(const std::vector<DocCharacter>&)>& paragraph) const {
+  std::vector<DocCharacter> whole;
+  readText([&](const std::vector<DocCharacter>& characters, bool ends) {
+    whole.insert(whole.end(), characters.begin(), characters.end());
+    if (!ends) return;
+    paragraph(whole);
+    whole.clear();
+  });
 }
 
 void writeDocCharacter(unsigned char* bytes, const DocCharacter& at, char32_t character) {

@@ -40,11 +40,16 @@ class WordDocument {
   // REQUIRES: `file` is open, and its bytes outlive this object.
   bool open(const CompoundFile& file, std::string* error);
 
-  // Hands each paragraph of the text, in the order of the characters, to `paragraph`. Paragraph
-  // marks (0x0D) and cell ends (0x07) end paragraphs and are not part of them; the instructions
-  // of fields (between 0x13 and 0x14) are no text; a comment's mark (0x05) is zero width and left
-  // out; Word's other marks below 0x20 are objects.
-  // The paragraphs of footnotes, headers, comments and text boxes follow the main text's.
+  // Hands over the text paragraph by paragraph, in the order of the characters, in pieces as it
+  // is read: each call gives the paragraph's next characters, and `ends` says that the paragraph
+  // ends with them. Paragraph marks (0x0D) and cell ends (0x07) end paragraphs and are not part
+  // of them; the instructions of fields (between 0x13 and 0x14) are no text; a comment's mark
+  // (0x05) is zero width and left out; Word's other marks below 0x20 are objects. The paragraphs
+  // of footnotes, headers, comments and text boxes follow the main text's.
+  void readText(const std::function<void(const std::vector<DocCharacter>& characters, bool ends)>&
+                    handOver) const;
+
+  // The same, each paragraph handed over whole (an empty one too).
   void forEachParagraph(
       const std::function<void(const std::vector<DocCharacter>&)>& paragraph) const;
 

@@ -70,22 +70,22 @@ bool expandWordDocument(unsigned char* bytes, uint32_t size, const ViewSettings&
   if (!file.open(bytes, size, error) || !document.open(file, error)) return false;
   ViewSettings inPlace = settings;
   inPlace.compress = false;
-  Paragraph view;
-  bool going = true;
-  document.forEachParagraph([&](const std::vector<DocCharacter>& paragraph) {
-    if (!going) return;
-    going = scanParagraph(
-        paragraph, inPlace, view, result,
-        [&](uint32_t index) { return markName(paragraph[index].character); },
-        [&](const PlaceholderEdit& edit) {
-          // Without hidden characters and fill always written, the replacement has exactly one
-          // character for each character of the placeholder.
-          size_t next = 0;
-          for (uint32_t index = edit.first; index <= edit.last; ++index) {
-            char32_t character = next < edit.text.size() ? edit.text[next++] : U' ';
-            writeDocCharacter(bytes, paragraph[index], character);
-          }
-        });
+  ParagraphScan<DocCharacter> scan(
+      inPlace, result, 0,
+      [&](const CharacterWindow<DocCharacter>& paragraph, uint32_t index) {
+        return markName(paragraph[index].character);
+      },
+      [&](const CharacterWindow<DocCharacter>& paragraph, const PlaceholderEdit& edit) {
+        // Without hidden characters and fill always written, the replacement has exactly one
+        // character for each character of the placeholder.
+        size_t next = 0;
+        for (uint32_t index = edit.first; index <= edit.last; ++index) {
+          char32_t character = next < edit.text.size() ? edit.text[next++] : U' ';
+          writeDocCharacter(bytes, paragraph[index], character);
+        }
+      });
+  document.readText([&](const std::vector<DocCharacter>& characters, bool ends) {
+    scan.take(characters, 0, ends);
   });
   return true;
 }

@@ -103,8 +103,6 @@ const std::unordered_map<std::string_view, Role> kRoles = {
     {"delInstrText", Role::kNoText},
 };
 
-bool isWhiteSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 class DocxPart : public TextPart {
  protected:
   Role roleOf(const XmlName& name, Role parent) const override {
@@ -128,19 +126,8 @@ class DocxPart : public TextPart {
 
   bool textAnywhere() const override { return false; }
 
-  void endText(OpenParagraph& paragraph) override {
-    // Without xml:space="preserve" a word processor drops a text's outer white space.
-    const TextElement& text = paragraph.texts.back();
-    if (text.preserve) return;
-    uint32_t first = text.firstCharacter;
-    uint32_t end = text.endCharacter;
-    while (first < end && isWhiteSpace(paragraph.view[first].character)) {
-      paragraph.view[first++].look = Look::kHidden;
-    }
-    while (end > first && isWhiteSpace(paragraph.view[end - 1].character)) {
-      paragraph.view[--end].look = Look::kHidden;
-    }
-  }
+  // Without xml:space="preserve" a word processor drops a text's outer white space.
+  bool hidesOuterSpace(const TextElement& text) const override { return !text.preserve; }
 
   std::string encodeReplacement(const OpenParagraph& /*paragraph*/,
                                 std::u32string_view text) const override {
@@ -149,27 +136,18 @@ class DocxPart : public TextPart {
     return bytes;
   }
 
-  void finishEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& /*edits*/,
-                   std::vector<bool>& removed) override {
-    for (const TextElement& text : paragraph.texts) {
-      if (!text.changed) continue;
-      // A changed text keeps its white space where it stands, and loses what it did not show.
-      std::string_view tag =
-          part().substr(text.startTag.begin, text.startTag.end - text.startTag.begin);
-      ByteRange value;
-      if (!findAttribute(tag, "xml:space", &value)) {
-        size_t close = text.startTag.end - 1;  // the '>'
-        splice({close, close}, " xml:space=\"preserve\"");
-      } else if (tag.substr(value.begin, value.end - value.begin) != "preserve") {
-        splice({text.startTag.begin + value.begin, text.startTag.begin + value.end}, "preserve");
-      }
-      for (uint32_t index = text.firstCharacter; index < text.endCharacter; ++index) {
-        if (paragraph.view[index].look == Look::kHidden && !removed[index]) {
-          removed[index] = true;
-          splice(rawOf(paragraph, index), {});
-        }
-      }
+  void finishText(const TextElement& text) override {
+    // A changed text keeps its white space where it stands, and loses what it did not show.
+    std::string_view tag =
+        part().substr(text.startTag.begin, text.startTag.end - text.startTag.begin);
+    ByteRange value;
+    if (!findAttribute(tag, "xml:space", &value)) {
+      size_t close = text.startTag.end - 1;  // the '>'
+      splice({close, close}, " xml:space=\"preserve\"");
+    } else if (tag.substr(value.begin, value.end - value.begin) != "preserve") {
+      splice({text.startTag.begin + value.begin, text.startTag.begin + value.end}, "preserve");
     }
+    for (const ByteRange& hidden : text.hidden) splice(hidden, {});
   }
 
  public:

@@ -106,6 +106,30 @@ TEST(DocxPart, ReplacesPlaceholdersAcrossRunsAndMarks) {
   }
 }
 
+TEST(DocxPart, OuterWhiteSpaceOfAnyLength) {
+  // White space is read as it comes; whether the end of a text shows is known only at its end,
+  // however long it is, and a placeholder around it takes it all.
+  const std::string spaces(300, ' ');
+  static const struct {
+    std::string content;
+    std::string expected;
+  } cases[] = {
+      {"<w:r><w:t>#N</w:t></w:r><w:r><w:t>" + spaces + "#</w:t></w:r>",
+       "<w:r><w:t xml:space=\"preserve\">Ki </w:t></w:r><w:r><w:t xml:space=\"preserve\"></w:t>"
+       "</w:r>"},
+      {"<w:r><w:t>x #N\t \t" + spaces + "</w:t><w:t>  </w:t><w:t>#y</w:t></w:r>",
+       "<w:r><w:t xml:space=\"preserve\">x Ki </w:t><w:t xml:space=\"preserve\"></w:t>"
+       "<w:t xml:space=\"preserve\">y</w:t></w:r>"},
+      // Shown, the spaces are more than a placeholder can take.
+      {"<w:r><w:t>x #SN" + spaces + "y #N#</w:t></w:r>",
+       "<w:r><w:t xml:space=\"preserve\">x #SN" + spaces + "y Ki </w:t></w:r>"},
+  };
+  for (const auto& each : cases) {
+    Outcome outcome = expandParagraphXml(each.content);
+    EXPECT_EQ(each.expected, outcome.paragraph) << each.content;
+  }
+}
+
 TEST(DocxPart, LeavesAPlaceholderThatHoldsAnObject) {
   const char* content = "<w:r><w:t>#A|@@</w:t><w:tab/><w:t>@@#</w:t></w:r>";
   Outcome outcome = expandParagraphXml(content);

@@ -392,12 +392,16 @@ bool isUtf8Name(std::string_view name) {
 // character and whether a ';' ended it, or `at` when there is none.
 uint32_t readReference(const Tokenizer& page, uint32_t at, char32_t* read, bool* terminated);
 
+// A paragraph is handed over in pieces of at most this many characters.
+constexpr size_t kPiece = 1024;
+
 class Reader {
  public:
-  Reader(std::string_view html, HtmlEncoding encoding,
-         const std::function<void(const HtmlParagraph&)>& paragraph)
+  using Piece = std::function<void(const std::vector<HtmlCharacter>&, bool)>;
+
+  Reader(std::string_view html, HtmlEncoding encoding, const Piece& piece)
       : page_(html),
-        emit_(paragraph),
+        emit_(piece),
         utf8_(encoding.utf8),
         codePage_(encoding.codePage != nullptr ? encoding.codePage : &windows1252()) {}
 
@@ -405,10 +409,16 @@ class Reader {
 
  private:
   void endParagraph() {
-    if (!paragraph_.empty()) emit_(paragraph_);
+    if (!paragraph_.empty() || begun_) emit_(paragraph_, true);
     paragraph_.clear();
+    begun_ = false;
   }
   void add(char32_t character, uint32_t begin, uint32_t end, bool object = false) {
+    if (paragraph_.size() == kPiece) {
+      emit_(paragraph_, false);
+      paragraph_.clear();
+      begun_ = true;
+    }
     paragraph_.push_back({character, begin, end, object, false});
   }
   // Reads the reference at `at` (an '&'); returns false when it is none, which leaves the '&'
@@ -417,8 +427,9 @@ class Reader {
   void markup(uint32_t at);
 
   Tokenizer page_;
-  const std::function<void(const HtmlParagraph&)>& emit_;
-  HtmlParagraph paragraph_;
+  const Piece& emit_;
+  std::vector<HtmlCharacter> paragraph_;  // the paragraph's characters not yet handed over
+  bool begun_ = false;                    // some were handed over
   bool utf8_;
   const CodePage* codePage_;
   uint32_t at_ = 0;
@@ -674,9 +685,21 @@ HtmlEncoding htmlEncoding(std::string_view html) {
   return encoding;
 }
 
+void readHtmlText(
+    std::string_view html, HtmlEncoding encoding,
+    const std::function<void(const std::vector<HtmlCharacter>& characters, bool ends)>& piece) {
+  Reader(html, encoding, piece).read();
+}
+
 void readHtmlParagraphs(std::string_view html, HtmlEncoding encoding,
                         const std::function<void(const HtmlParagraph&)>& paragraph) {
-  Reader(html, encoding, paragraph).read();
+  HtmlParagraph whole;
+  readHtmlText(html, encoding, [&](const std::vector<HtmlCharacter>& characters, bool ends) {
+    for (const HtmlCharacter& c : characters) whole.push_back(c);
+    if (!ends) return;
+    if (!whole.empty()) paragraph(whole);
+    whole.clear();
+  });
 }
 
 void appendHtmlText(std::u32string_view text, HtmlEncoding encoding, std::string* out) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/text/character_window.h"
 #include "document/text/splices.h"
 
 // One character a paragraph shows.
@@ -22,7 +23,11 @@ struct HtmlCharacter {
   bool unterminated;  // a numeric reference written without its ';' ("&#233")
 };
 
-using HtmlParagraph = std::vector<HtmlCharacter>;
+// A paragraph's characters, all of them or those from some index on.
+using HtmlParagraph = CharacterWindow<HtmlCharacter>;
+
+// How many characters before a placeholder's '#' `replaceInHtml` may look at.
+constexpr uint32_t kHtmlLookBack = 36;
 
 // Whether the file is an HTML page or a fragment of one: after a byte-order mark (UTF-8 or
 // UTF-16), white space, an XML declaration, comments and any doctype, its first element is one
@@ -47,17 +52,24 @@ struct HtmlEncoding {
 // single-byte code page it declares, else Windows-1252.
 HtmlEncoding htmlEncoding(std::string_view html);
 
-// Reads `html` written in `encoding` and hands over every paragraph of text it shows, once
-// complete. Block elements end paragraphs; inline elements, comments and end tags are zero
-// width; the contents of script, style and the like show nothing; line ends and tabs read as
-// spaces, one character each (a CR LF too), never collapsed. Attributes are never text. Never
-// fails.
+// Reads `html` written in `encoding` and hands over the text of every paragraph it shows, in
+// pieces as it is read: each call gives the paragraph's next characters, and `ends` says that
+// the paragraph ends with them. Block elements end paragraphs; inline elements, comments and
+// end tags are zero width; the contents of script, style and the like show nothing; line ends
+// and tabs read as spaces, one character each (a CR LF too), never collapsed. Attributes are
+// never text. Never fails.
+void readHtmlText(
+    std::string_view html, HtmlEncoding encoding,
+    const std::function<void(const std::vector<HtmlCharacter>& characters, bool ends)>& piece);
+
+// The same, every paragraph that shows anything handed over whole.
 void readHtmlParagraphs(std::string_view html, HtmlEncoding encoding,
                         const std::function<void(const HtmlParagraph&)>& paragraph);
 
 // The splices that replace the characters `first` to `last` of `paragraph` (a placeholder, both
 // '#' included) by `text`: the text goes where `first` stood, inside its elements, and the other
-// characters leave theirs, whose tags stay.
+// characters leave theirs, whose tags stay. `paragraph` holds the characters from
+// kHtmlLookBack before `first` (or from the paragraph's start) to `last`.
 void replaceInHtml(const HtmlParagraph& paragraph, uint32_t first, uint32_t last,
                    std::u32string_view text, HtmlEncoding encoding, std::vector<Splice>* splices);
 

@@ -233,24 +233,22 @@ class WideBytes : public LaterBytes {
 void expandHtmlSplices(std::string_view html, const ViewSettings& settings,
                        std::vector<Splice>* splices,
                        std::vector<std::unique_ptr<PhotoBytes>>* photos, TextExpansion* result) {
-  Paragraph view;
-  bool going = true;
   // The encoding is known before the first paragraph: it is found ahead of the text.
   HtmlEncoding encoding = htmlEncoding(html);
-  readHtmlParagraphs(html, encoding, [&](const HtmlParagraph& paragraph) {
-    if (!going) return;
-    going = scanParagraph(
-        paragraph, settings, view, result,
-        [&](uint32_t index) {
-          const HtmlCharacter& object = paragraph[index];
-          return elementName(html.substr(object.begin, object.end - object.begin));
-        },
-        [&](const PlaceholderEdit& edit) {
-          replaceInHtml(paragraph, edit.first, edit.last, edit.text, encoding, splices);
-        });
+  ParagraphScan<HtmlCharacter> scan(
+      settings, result, kHtmlLookBack,
+      [&](const HtmlParagraph& paragraph, uint32_t index) {
+        const HtmlCharacter& object = paragraph[index];
+        return elementName(html.substr(object.begin, object.end - object.begin));
+      },
+      [&](const HtmlParagraph& paragraph, const PlaceholderEdit& edit) {
+        replaceInHtml(paragraph, edit.first, edit.last, edit.text, encoding, splices);
+      });
+  readHtmlText(html, encoding, [&](const std::vector<HtmlCharacter>& characters, bool ends) {
+    scan.take(characters, 0, ends);
   });
   HtmlPictures pictures(html, encoding, settings, *splices, result);
-  if (going && mayHoldImages(html)) {
+  if (!result->missingCat && mayHoldImages(html)) {
     readHtmlImages(html, [&](const HtmlImage& image) {
       if (!result->missingCat) pictures.picture(image);
     });

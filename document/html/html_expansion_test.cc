@@ -194,3 +194,18 @@ TEST(HtmlExpansion, WritesAPageInUtf16InUtf16) {
   expandHtmlDocument(odd, {&family.kit, true, 0}, &document, &result);
   EXPECT_TRUE(document == wide("<p>Zo\xC3\xAB ", false) + std::string("\x00\xD8", 2) + "x");
 }
+
+TEST(HtmlExpansion, ReadsALongParagraphAsAShortOne) {
+  // A paragraph is read in pieces of 1,024 characters: a placeholder, and the text before it that
+  // its writing looks back at ("&am" would join the value into a reference), may lie across two.
+  Family family;
+  const std::string text = "&am#N  #p; <b>#</b>SN        \n #";
+  const std::string alone = expanded("<p>" + text + "</p>", &family.kit, false);
+  ASSERT_EQ(alone, "<p>&amp;amKit  p; <b>Grand Tom     </b></p>");
+  for (size_t length = 1016; length < 1030; ++length) {
+    std::string words(length, 'x');
+    EXPECT_EQ(expanded("<p>" + words + text + "</p>", &family.kit, false),
+              "<p>" + words + alone.substr(3))
+        << length;
+  }
+}

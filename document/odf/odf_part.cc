@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -118,11 +117,13 @@ class OdfPart : public TextPart {
     --depth_;
   }
 
+  // A cell's paragraphs are kept whole where its string value repeats its text.
+  bool keepsWhole(const OpenParagraph& /*paragraph*/) const override {
+    return !cells_.empty() && depth_ == cells_.back().depth + 1 && cells_.back().hasStringValue;
+  }
+
   void endParagraph(const OpenParagraph& paragraph,
                     const std::vector<PlaceholderEdit>& edits) override {
-    if (cells_.empty() || depth_ != cells_.back().depth + 1 || !cells_.back().hasStringValue) {
-      return;
-    }
     Cell& cell = cells_.back();
     if (cell.paragraphs++ > 0) cell.text.push_back('\n');
     if (!edits.empty()) cell.changed = true;
@@ -134,11 +135,11 @@ class OdfPart : public TextPart {
         index = edits[edit++].last + 1;
         continue;
       }
-      const ViewCharacter& character = paragraph.view[index++];
+      const Item& character = paragraph.view[index++];
       if (character.look == Look::kShown) {
         cell.text.push_back(character.character);
       } else if (character.look == Look::kObject) {
-        std::string_view object = paragraph.objectNames[paragraph.pieces[character.token].element];
+        std::string_view object = objectName(paragraph, index - 1);
         object.remove_prefix(object.find(':') + 1);
         // A field's text is not known here; it is left out.
         if (object == "tab") cell.text.push_back('\t');
@@ -169,7 +170,7 @@ class OdfPart : public TextPart {
   // A spreadsheet program shows a cell's text as written, every space and line end of it.
   bool collapsesWhiteSpace() const override { return spreadsheetDepth_ == 0 || cells_.empty(); }
 
-  std::string spaces(const OpenParagraph& paragraph, uint32_t count) const {
+  std::string spacesElement(const OpenParagraph& paragraph, uint32_t count) const override {
     std::string prefix(paragraph.prefix);
     std::string element;
     if (prefix.empty()) {
@@ -200,53 +201,14 @@ class OdfPart : public TextPart {
       while (end < text.size() && text[end] == ' ') ++end;
       auto run = static_cast<uint32_t>(end - at);
       if (at == 0 || end == text.size()) {
-        bytes += spaces(paragraph, run);
+        bytes += spacesElement(paragraph, run);
       } else {
         bytes.push_back(' ');
-        if (run > 1) bytes += spaces(paragraph, run - 1);
+        if (run > 1) bytes += spacesElement(paragraph, run - 1);
       }
       at = end;
     }
     return bytes;
-  }
-
-  void finishEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits,
-                   std::vector<bool>& removed) override {
-    // A text:s keeps the spaces that no placeholder took.
-    std::map<uint32_t, uint32_t> spacesTaken;
-    for (uint32_t index = 0; index < paragraph.view.size(); ++index) {
-      uint32_t token = paragraph.view[index].token;
-      if (removed[index] && paragraph.pieces[token].kind == Piece::Kind::kSpaces) {
-        ++spacesTaken[token];
-      }
-    }
-    for (const auto& [token, taken] : spacesTaken) {
-      const Piece& piece = paragraph.pieces[token];
-      uint32_t left = piece.element - taken;
-      splice(piece.raw, left == 0 ? std::string() : spaces(paragraph, left));
-    }
-    // A literal space after a placeholder showed because the '#' stood before it; after the
-    // value, or where nothing is left, it could collapse.
-    for (const PlaceholderEdit& edit : edits) {
-      uint32_t next = edit.last + 1;
-      while (next < paragraph.view.size() && paragraph.view[next].look == Look::kHidden) ++next;
-      if (next >= paragraph.view.size() || removed[next]) continue;
-      const ViewCharacter& character = paragraph.view[next];
-      if (character.character != ' ' ||
-          paragraph.pieces[character.token].kind == Piece::Kind::kSpaces) {
-        continue;
-      }
-      removed[next] = true;
-      splice(rawOf(paragraph, next), spaces(paragraph, 1));
-      // The white space it hid would show after the new element.
-      for (uint32_t hidden = next + 1;
-           hidden < paragraph.view.size() && paragraph.view[hidden].look == Look::kHidden;
-           ++hidden) {
-        if (removed[hidden]) continue;
-        removed[hidden] = true;
-        splice(rawOf(paragraph, hidden), {});
-      }
-    }
   }
 
   // What the pictures are: a frame and, of its children, the images, the title and the

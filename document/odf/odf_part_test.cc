@@ -87,6 +87,15 @@ TEST(OdfPart, ReplacesPlaceholdersAsAReaderSeesThem) {
   }
 }
 
+TEST(OdfPart, CollapsesWhiteSpaceOfAnyLength) {
+  const std::string spaces(300, ' ');
+  EXPECT_EQ("Kit<text:s/><text:s/>x",
+            expandParagraphXml("#N" + spaces + "#" + spaces + "x").paragraph);
+  // Spaces that do not collapse count, and the placeholder is too long.
+  const std::string tooLong = "#N<text:s text:c=\"150\"/>" + spaces + "<text:s text:c=\"50\"/>#";
+  EXPECT_EQ(tooLong, expandParagraphXml(tooLong).paragraph);
+}
+
 TEST(OdfPart, LeavesAPlaceholderThatHoldsAnObject) {
   const char* content = "#A|@@<text:tab/>@@#";
   Outcome outcome = expandParagraphXml(content);

@@ -210,19 +210,34 @@ struct Group {
   bool starred = false;  // a \* was read: the next control word names an ignorable destination
 };
 
+// A paragraph is handed over in pieces of at most this many characters.
+constexpr size_t kPiece = 1024;
+
 class Reader {
  public:
-  Reader(std::string_view rtf, const std::function<void(const RtfParagraph&)>& paragraph)
+  using Piece = std::function<void(const std::vector<RtfCharacter>&, size_t, bool)>;
+
+  Reader(std::string_view rtf, const Piece& piece)
       : text_(reinterpret_cast<const unsigned char*>(rtf.data())),
         size_(static_cast<uint32_t>(rtf.size())),
-        emit_(paragraph) {}
+        emit_(piece) {}
 
   void read();
 
  private:
+  // The paragraph now read in a story: the characters not yet handed over. The last of them
+  // may still change (a \uN's fallback, a surrogate's low half), so they are handed over when
+  // the next one comes, when a story opens inside the paragraph, or at its end.
+  struct Story {
+    std::vector<RtfCharacter> characters;
+    bool begun = false;  // some were handed over
+  };
+
   Group& top() { return groups_.back(); }
   bool shown() const { return groups_.back().kind == Kind::kText; }
-  RtfParagraph& paragraph() { return stories_.back(); }
+  std::vector<RtfCharacter>& paragraph() { return stories_.back().characters; }
+  // Hands over the characters of the paragraph now read, which goes on.
+  void handOver();
 
   void openGroup();
   // Returns false at the end of the document's outermost group.
@@ -243,10 +258,10 @@ class Reader {
   const unsigned char* text_;
   uint32_t size_;
   uint32_t at_ = 0;
-  const std::function<void(const RtfParagraph&)>& emit_;
+  const Piece& emit_;
   const CodePage* codePage_ = &windows1252();
   std::vector<Group> groups_{Group{}};
-  std::vector<RtfParagraph> stories_{RtfParagraph{}};
+  std::vector<Story> stories_{Story{}};
   uint32_t wordEnd_ = kNowhere;      // where a control word ended without a space
   uint32_t fallbackLeft_ = 0;        // fallback tokens of the last \uN still to pass over
   size_t fallbackOwner_ = SIZE_MAX;  // its character in the current paragraph, if shown
@@ -325,14 +340,26 @@ bool Reader::closeGroup() {
 
 void Reader::endParagraph() {
   dropHighSurrogate();
-  if (!paragraph().empty()) emit_(paragraph());
-  paragraph().clear();
+  Story& story = stories_.back();
+  if (!story.characters.empty() || story.begun) emit_(story.characters, stories_.size() - 1, true);
+  story.characters.clear();
+  story.begun = false;
+  fallbackOwner_ = SIZE_MAX;
+}
+
+void Reader::handOver() {
+  Story& story = stories_.back();
+  emit_(story.characters, stories_.size() - 1, false);
+  story.characters.clear();
+  story.begun = true;
   fallbackOwner_ = SIZE_MAX;
 }
 
 void Reader::addCharacter(char32_t character, uint32_t begin, uint32_t end, bool object) {
   dropHighSurrogate();
   if (!shown()) return;
+  // The characters before this one are final.
+  if (paragraph().size() == kPiece) handOver();
   paragraph().push_back({character, begin, end, top().fallback, object, begin == wordEnd_});
 }
 
@@ -438,6 +465,10 @@ void Reader::startDestination(Action action, uint32_t begin, uint32_t end) {
       // A second story word in the same group (\*\footnote\ftnalt) opens no second story.
       if (!top().story) {
         top().story = true;
+        // The paragraph around the story waits for its end: what it has so far is final. A
+        // high surrogate without its low half reads as the replacement character here too.
+        dropHighSurrogate();
+        handOver();
         stories_.emplace_back();
       }
       top().kind = Kind::kText;
@@ -516,9 +547,23 @@ bool isRtf(const unsigned char* bytes, size_t size) {
   return size >= 5 && std::memcmp(bytes, "{\\rtf", 5) == 0;
 }
 
+void readRtfText(std::string_view rtf,
+                 const std::function<void(const std::vector<RtfCharacter>& characters, size_t story,
+                                          bool ends)>& piece) {
+  Reader(rtf, piece).read();
+}
+
 void readRtfParagraphs(std::string_view rtf,
                        const std::function<void(const RtfParagraph&)>& paragraph) {
-  Reader(rtf, paragraph).read();
+  std::vector<RtfParagraph> stories;
+  readRtfText(rtf, [&](const std::vector<RtfCharacter>& characters, size_t story, bool ends) {
+    if (stories.size() <= story) stories.resize(story + 1);
+    RtfParagraph& whole = stories[story];
+    for (const RtfCharacter& c : characters) whole.push_back(c);
+    if (!ends) return;
+    if (!whole.empty()) paragraph(whole);
+    whole.clear();
+  });
 }
 
 void appendRtfText(std::u32string_view text, unsigned fallback, std::string* out) {

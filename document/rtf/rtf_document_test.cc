@@ -110,6 +110,8 @@ TEST(RtfDocument, KeepsStoriesApart) {
        "A|B|x^y|"},
       // A comment's mark and its text are zero width where they stand.
       {"{\\rtf1 a{\\*\\atnid me}{\\chatn}{\\annotation Comment}b}", "Comment|ab|"},
+      // A high surrogate waiting for its low half when a story opens in its group.
+      {"{\\rtf1{\\uc0\\u-10179\\header x}y}", "x|{65533}y|"},
   };
   for (const auto& each : cases) EXPECT_EQ(shown(each.rtf), each.paragraphs) << each.rtf;
 }

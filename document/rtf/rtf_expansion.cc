@@ -124,26 +124,24 @@ class RtfPictures {
 void expandRtfDocument(std::string_view rtf, const ViewSettings& settings, std::string* document,
                        TextExpansion* result) {
   std::vector<Splice> splices;
-  Paragraph view;
-  bool going = true;
-  readRtfParagraphs(rtf, [&](const RtfParagraph& paragraph) {
-    if (!going) return;
-    going = scanParagraph(
-        paragraph, settings, view, result,
-        [&](uint32_t index) {
-          // The control word as written names the object; a tab character is written as itself.
-          const RtfCharacter& object = paragraph[index];
-          std::string name(rtf.substr(object.begin, object.end - object.begin));
-          while (!name.empty() && name.back() == ' ') name.pop_back();
-          return name.empty() || name[0] != '\\' ? std::string("a tab") : name;
-        },
-        [&](const PlaceholderEdit& edit) {
-          replaceInRtf(paragraph, edit.first, edit.last, edit.text, &splices);
-        });
+  ParagraphScan<RtfCharacter> scan(
+      settings, result, 0,
+      [&](const RtfParagraph& paragraph, uint32_t index) {
+        // The control word as written names the object; a tab character is written as itself.
+        const RtfCharacter& object = paragraph[index];
+        std::string name(rtf.substr(object.begin, object.end - object.begin));
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        return name.empty() || name[0] != '\\' ? std::string("a tab") : name;
+      },
+      [&](const RtfParagraph& paragraph, const PlaceholderEdit& edit) {
+        replaceInRtf(paragraph, edit.first, edit.last, edit.text, &splices);
+      });
+  readRtfText(rtf, [&](const std::vector<RtfCharacter>& characters, size_t story, bool ends) {
+    scan.take(characters, story, ends);
   });
   RtfPictures pictures(rtf, settings, splices, result);
   // Only a document with pictures is read for them.
-  if (going && rtf.find("\\pict") != std::string_view::npos) {
+  if (!result->missingCat && rtf.find("\\pict") != std::string_view::npos) {
     readRtfPictures(rtf, [&](const RtfPicture& picture) {
       if (!result->missingCat) pictures.picture(picture);
     });

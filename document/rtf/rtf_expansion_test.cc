@@ -210,3 +210,22 @@ TEST(RtfExpansion, FillsAPlaceholderAroundACommentAndKeepsTheComment) {
   EXPECT_EQ(linesOf(document), (std::vector<std::string>{"Check the sire", "Sire: Grand Tom end"}));
   EXPECT_NE(std::string::npos, document.find("\\chatn{\\*\\annotation{\\*\\atnref 0}"));
 }
+
+TEST(RtfExpansion, ReadsALongParagraphAsAShortOne) {
+  // A paragraph is read in pieces of 1,024 characters; a \uN's fallback and a control word
+  // right before a '#' may lie across two.
+  Family family;
+  const std::string text = "\\b#N|@@\\u233?@   #\\b0 {\\footnote #SN     #} #DN  #}";
+  auto expanded = [&](const std::string& rtf) {
+    std::string document;
+    TextExpansion result;
+    expandRtfDocument(rtf, {&family.kit, false, 0}, &document, &result);
+    return document;
+  };
+  const std::string alone = expanded("{\\rtf1 " + text);
+  ASSERT_EQ(alone, "{\\rtf1 \\b    Ki\\u233?t    \\b0 {\\footnote Grand To } Mia   }");
+  for (size_t length = 1016; length < 1030; ++length) {
+    std::string words(length, 'x');
+    EXPECT_EQ(expanded("{\\rtf1 " + words + text), "{\\rtf1 " + words + alone.substr(7)) << length;
+  }
+}

@@ -23,68 +23,54 @@ std::u32string valueCharacters(const char* value) {
 
 }  // namespace
 
+ValueBuffer PlaceholderSearch::unusedValues_;
+
+Settled settlePlaceholder(const char32_t* shown, uint32_t count, bool holdsObject,
+                          const ViewSettings& settings, ValueBuffer& values, std::u32string* text) {
+  Placeholder placeholder = scanPlaceholder(shown, count + 1, settings.start, values);
+  if (placeholder.namesCat && settings.start == nullptr) return Settled::kNeedsCat;
+  if (holdsObject) return Settled::kHeld;
+  text->clear();
+  if (inBranch(placeholder.pathCode, settings.restriction)) {
+    std::u32string value;
+    if (placeholder.value != nullptr) value = valueCharacters(placeholder.value);
+    forEachReplacementChar(
+        shown, placeholder, value.data(), value.size(), settings.compress,
+        [&](char32_t character, uint32_t, Origin) { text->push_back(character); });
+    return Settled::kReplaced;
+  }
+  return settings.compress ? Settled::kReplaced : Settled::kKept;
+}
+
 ParagraphExpansion expandParagraph(const Paragraph& paragraph, const ViewSettings& settings) {
   ParagraphExpansion result;
   ValueBuffer values;
-  // The characters a placeholder shows, from its '#' on, and where they stand in the paragraph;
-  // hidden characters take no room.
+  PlaceholderSearch search;
   char32_t shown[kMaxPlaceholderDistance + 1];
-  uint32_t indexOf[kMaxPlaceholderDistance + 1];
   const auto size = static_cast<uint32_t>(paragraph.size());
-  uint32_t index = 0;
-  while (index < size) {
-    const ViewCharacter& opening = paragraph[index];
-    if (opening.character != '#' || opening.look == Look::kHidden) {
-      ++index;
-      continue;
+  for (uint32_t index = 0; index < size; ++index) {
+    const ViewCharacter& character = paragraph[index];
+    if (character.look == Look::kHidden) continue;
+    if (!search.take(character.character, character.look == Look::kObject, index)) continue;
+    uint32_t count = 0;
+    for (uint32_t at = search.opening(); at <= index; ++at) {
+      if (paragraph[at].look != Look::kHidden) shown[count++] = paragraph[at].character;
     }
-    PlaceholderScanner scanner(settings.start, values);
-    shown[0] = '#';
-    indexOf[0] = index;
-    uint32_t distance = 0;
-    uint32_t next = index + 1;
-    for (; next < size && distance < kMaxPlaceholderDistance; ++next) {
-      const ViewCharacter& character = paragraph[next];
-      if (character.look == Look::kHidden) continue;
-      ++distance;
-      shown[distance] = character.character;
-      indexOf[distance] = next;
-      if (scanner.take(character.character) != PlaceholderScanner::Step::kMore) break;
-    }
-    const Placeholder& placeholder = scanner.result();
-    uint32_t last = indexOf[placeholder.count];
-    if (placeholder.closed && !placeholder.namesValue) {
-      // "###Heading###", "$#,##0": a placeholder that names no value cannot be what the writer
-      // meant. It stays as text, and the scan goes on after it as after any placeholder, so
-      // that no '#' of it pairs with a later one ("## and #" would read as A, N and D).
-      index = last + 1;
-      continue;
-    }
-    if (placeholder.closed) {
-      if (placeholder.namesCat && settings.start == nullptr) {
+    std::u32string text;
+    bool holdsObject = search.object() != PlaceholderSearch::kNoObject;
+    switch (settlePlaceholder(shown, count - 1, holdsObject, settings, values, &text)) {
+      case Settled::kKept:
+        break;
+      case Settled::kReplaced:
+        result.edits.push_back({search.opening(), index, std::move(text)});
+        break;
+      case Settled::kHeld:
+        result.held.push_back({search.opening(), index, search.object()});
+        break;
+      case Settled::kNeedsCat:
         result.missingCat = true;
         return result;
-      }
-      uint32_t object = size;
-      for (uint32_t at = 0; at <= placeholder.count && object == size; ++at) {
-        if (paragraph[indexOf[at]].look == Look::kObject) object = indexOf[at];
-      }
-      if (object != size) {
-        result.held.push_back({index, last, object});
-      } else if (inBranch(placeholder.pathCode, settings.restriction)) {
-        std::u32string value;
-        if (placeholder.value != nullptr) value = valueCharacters(placeholder.value);
-        std::u32string replacement;
-        forEachReplacementChar(
-            shown, placeholder, value.data(), value.size(), settings.compress,
-            [&](char32_t character, uint32_t, Origin) { replacement.push_back(character); });
-        result.edits.push_back({index, last, std::move(replacement)});
-      } else if (settings.compress) {
-        result.edits.push_back({index, last, {}});
-      }
     }
-    // The scan goes on after the character at which it stopped, as in raw templates.
-    index = last + 1;
   }
   return result;
 }

@@ -154,25 +154,27 @@ class XlsxPart : public TextPart {
     return bytes;
   }
 
-  void finishEdits(OpenParagraph& paragraph, const std::vector<PlaceholderEdit>& edits,
-                   std::vector<bool>& /*removed*/) override {
-    if (inHeader_) {
-      separateFromSizes(paragraph, edits);
-      return;
-    }
+  void finishText(const TextElement& text) override {
+    // A header's text has no such attribute.
+    if (inHeader_) return;
     // A changed text keeps its white space, the padding of a value included, for every reader.
-    for (const TextElement& text : paragraph.texts) {
-      if (!text.changed) continue;
-      std::string_view tag =
-          part().substr(text.startTag.begin, text.startTag.end - text.startTag.begin);
-      ByteRange value;
-      if (!findAttribute(tag, "xml:space", &value)) {
-        size_t close = text.startTag.end - 1;  // the '>'
-        splice({close, close}, " xml:space=\"preserve\"");
-      } else if (tag.substr(value.begin, value.end - value.begin) != "preserve") {
-        splice({text.startTag.begin + value.begin, text.startTag.begin + value.end}, "preserve");
-      }
+    std::string_view tag =
+        part().substr(text.startTag.begin, text.startTag.end - text.startTag.begin);
+    ByteRange value;
+    if (!findAttribute(tag, "xml:space", &value)) {
+      size_t close = text.startTag.end - 1;  // the '>'
+      splice({close, close}, " xml:space=\"preserve\"");
+    } else if (tag.substr(value.begin, value.end - value.begin) != "preserve") {
+      splice({text.startTag.begin + value.begin, text.startTag.begin + value.end}, "preserve");
     }
+  }
+
+  // A header is kept whole, short as it is, to see what stands around its placeholders.
+  bool keepsWhole(const OpenParagraph& /*paragraph*/) const override { return inHeader_; }
+
+  void endParagraph(const OpenParagraph& paragraph,
+                    const std::vector<PlaceholderEdit>& edits) override {
+    separateFromSizes(paragraph, edits);
   }
 
  private:
@@ -233,9 +235,8 @@ class XlsxPart : public TextPart {
   }
 
   bool isSizeCode(const OpenParagraph& paragraph, uint32_t index) const {
-    const ViewCharacter& character = paragraph.view[index];
-    if (character.look != Look::kObject) return false;
-    const std::string& name = paragraph.objectNames[paragraph.pieces[character.token].element];
+    if (paragraph.view[index].look != Look::kObject) return false;
+    const std::string& name = objectName(paragraph, index);
     return name.size() > 1 && isDigit(static_cast<unsigned char>(name[1]));
   }
 
