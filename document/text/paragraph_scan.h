@@ -80,6 +80,10 @@ class ParagraphScan {
       open->paragraph.forgetBefore(needed > lookBack_ ? needed - lookBack_ : 0);
     }
     if (ends && open != nullptr) --depth_;
+    if (ends && story < warnings_.size()) {
+      for (std::string& warning : warnings_[story]) result_->warnings.push_back(std::move(warning));
+      warnings_[story].clear();
+    }
     return true;
   }
 
@@ -125,8 +129,9 @@ class ParagraphScan {
         for (uint32_t index = first; index <= last; ++index) {
           appendUtf8(paragraph[index].object ? U' ' : paragraph[index].character, &text);
         }
-        result_->warnings.push_back("placeholder " + text + " holds " +
-                                    nameObject_(paragraph, object) + " and is left as it is");
+        if (warnings_.size() <= open.story) warnings_.resize(open.story + 1);
+        warnings_[open.story].push_back("placeholder " + text + " holds " +
+                                        nameObject_(paragraph, object) + " and is left as it is");
         break;
       }
       case Settled::kNeedsCat:
@@ -143,6 +148,9 @@ class ParagraphScan {
   Write write_;
   ValueBuffer values_;
   PlaceholderEdit edit_;
+  // The warnings of the paragraph now read in each story, reported at its end: a story read
+  // inside a paragraph reports before the paragraph around it, as each paragraph completes.
+  std::vector<std::vector<std::string>> warnings_;
   // The paragraphs with characters kept, innermost last: the first `depth_`.
   std::vector<Open> open_;
   size_t depth_ = 0;

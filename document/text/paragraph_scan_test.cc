@@ -102,3 +102,19 @@ TEST(ParagraphScan, ReadsAStoryInsideAParagraph) {
     EXPECT_EQ(scanned(parts, piece, 0, &family.kit), expected) << piece;
   }
 }
+
+TEST(ParagraphScan, ReportsAStoryBeforeTheParagraphAroundIt) {
+  // Each paragraph reports as it completes, so a footnote's warnings come before those of the
+  // paragraph that holds it, even of a placeholder that closed before the footnote began.
+  Family family;
+  const std::vector<Part> parts = {
+      {0, U"#N|^# #SN#", false}, {1, U"#A|^#", true}, {0, U" #DN|^#", true}};
+  const std::string expected =
+      "[]0-3:Gra \n"
+      "placeholder #A| # holds object 3 and is left as it is\n"
+      "placeholder #N| # holds object 3 and is left as it is\n"
+      "placeholder #DN| # holds object 4 and is left as it is\n";
+  for (size_t piece : {1, 3, 100}) {
+    EXPECT_EQ(scanned(parts, piece, 0, &family.kit), expected) << piece;
+  }
+}
