@@ -165,14 +165,12 @@ void WordDocument::readText(const std::function<void(const std::vector<DocCharac
   // A paragraph is handed over in pieces of at most this many characters.
   constexpr size_t kPiece = 1024;
   std::vector<DocCharacter> characters;
+  characters.reserve(kPiece);
   bool begun = false;  // some of the paragraph's characters were handed over
-  auto add = [&](const DocCharacter& character) {
-    if (characters.size() == kPiece) {
-      handOver(characters, false);
-      characters.clear();
-      begun = true;
-    }
-    characters.push_back(character);
+  auto handOverPiece = [&] {
+    handOver(characters, false);
+    characters.clear();
+    begun = true;
   };
   // Open fields, innermost last: true while in its instruction, which shows no text.
   std::vector<bool> fields;
@@ -212,7 +210,10 @@ void WordDocument::readText(const std::function<void(const std::vector<DocCharac
           begun = false;
           continue;
         case kFieldBegin:
-          if (inInstruction == 0) add({character.character, true, character.width, offset, 0});
+          if (inInstruction == 0) {
+            if (characters.size() == kPiece) handOverPiece();
+            characters.push_back({character.character, true, character.width, offset, 0});
+          }
           fields.push_back(true);
           ++inInstruction;
           continue;
@@ -233,7 +234,9 @@ void WordDocument::readText(const std::function<void(const std::vector<DocCharac
       }
       if (inInstruction > 0) continue;
       character.object = character.character < 0x20;
-      add(character);
+      if (characters.size() == kPiece) [[unlikely]]
+        handOverPiece();
+      characters.push_back(character);
     }
   }
   if (!characters.empty() || begun) handOver(characters, true);

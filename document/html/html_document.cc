@@ -392,7 +392,7 @@ bool isUtf8Name(std::string_view name) {
 // character and whether a ';' ended it, or `at` when there is none.
 uint32_t readReference(const Tokenizer& page, uint32_t at, char32_t* read, bool* terminated);
 
-// A paragraph is handed over in pieces of at most this many characters.
+// A paragraph is handed over in pieces of about this many characters.
 constexpr size_t kPiece = 1024;
 
 class Reader {
@@ -414,12 +414,13 @@ class Reader {
     begun_ = false;
   }
   void add(char32_t character, uint32_t begin, uint32_t end, bool object = false) {
-    if (paragraph_.size() == kPiece) {
-      emit_(paragraph_, false);
-      paragraph_.clear();
-      begun_ = true;
-    }
     paragraph_.push_back({character, begin, end, object, false});
+  }
+  // Hands over the characters of the paragraph now read, which goes on.
+  void handOver() {
+    emit_(paragraph_, false);
+    paragraph_.clear();
+    begun_ = true;
   }
   // Reads the reference at `at` (an '&'); returns false when it is none, which leaves the '&'
   // as text.
@@ -440,6 +441,8 @@ void Reader::read() {
   const uint32_t size = page_.size_;
   if (page_.startsWith(0, "\xEF\xBB\xBF")) at_ = 3;
   while (at_ < size) {
+    // A step adds a character or two at most.
+    if (paragraph_.size() >= kPiece) handOver();
     unsigned char c = text[at_];
     switch (c) {
       case '<':

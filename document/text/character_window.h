@@ -39,6 +39,12 @@ class CharacterWindow {
     first_ = index;
   }
 
+  // Passes over the next `count` characters without keeping them, forgetting those kept.
+  void skip(uint32_t count) {
+    first_ = size() + count;
+    kept_.clear();
+  }
+
   // Starts a new paragraph, keeping the room.
   void clear() {
     kept_.clear();

@@ -54,23 +54,35 @@ class ParagraphScan {
     const size_t size = characters.size();
     size_t at = 0;
     while (at < size) {
-      if (open == nullptr) {
-        // Without a look back, nothing before a '#' is needed.
-        if (lookBack_ == 0) {
-          while (at < size && (characters[at].character != '#' || characters[at].object)) ++at;
-          if (at == size) break;
+      if (open == nullptr || !open->search.open()) {
+        // Until a '#' opens a placeholder, only the look back before it is needed.
+        size_t hash = at;
+        while (hash < size && (characters[hash].character != '#' || characters[hash].object)) {
+          ++hash;
         }
-        open = &openParagraph(story);
+        if (lookBack_ == 0) {
+          if (hash == size) break;
+          at = hash;
+        }
+        if (open == nullptr) open = &openParagraph(story);
+        if (hash - at > lookBack_) {
+          open->paragraph.skip(static_cast<uint32_t>(hash - at - lookBack_));
+          at = hash - lookBack_;
+        }
       }
       for (; at < size; ++at) {
         const Character& c = characters[at];
         uint32_t index = open->paragraph.size();
         open->paragraph.push_back(c);
+        const bool wasOpen = open->search.open();
         if (open->search.take(c.character, c.object, index) && !settle(*open, index)) return false;
-        if (!open->search.open() && lookBack_ == 0) {
-          --depth_;
-          open = nullptr;
+        // A placeholder closed or stopped: what follows up to the next '#' may be passed over.
+        if (wasOpen && !open->search.open()) {
           ++at;
+          if (lookBack_ == 0) {
+            --depth_;
+            open = nullptr;
+          }
           break;
         }
       }
