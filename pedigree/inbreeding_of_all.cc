@@ -228,7 +228,6 @@ class BySire {
     return kOne >> 1;
   }
 
-  const std::vector<PedigreeNode>& cats_;
   std::vector<int32_t> breederOf_;  // a cat's breeder number, -1 for a cat without kittens
   std::vector<int32_t> sire_, dam_, depth_;
   std::vector<Units> inbreeding_;
@@ -239,7 +238,7 @@ class BySire {
   int32_t deepest_ = 0;
 };
 
-BySire::BySire(const std::vector<PedigreeNode>& cats, const Shape& shape) : cats_(cats) {
+BySire::BySire(const std::vector<PedigreeNode>& cats, const Shape& shape) {
   breederOf_.assign(cats.size(), -1);
   int32_t breeders = 0;
   for (size_t cat = 0; cat < cats.size(); ++cat) {
