@@ -209,16 +209,41 @@ int64_t ZipArchive::findIgnoringCase(const char* name) const {
   return zip_name_locate(archive_, name, ZIP_FL_ENC_RAW | ZIP_FL_NOCASE);
 }
 
+bool unpackedSizeAllowed(uint64_t packed, uint64_t unpacked, std::string* error) {
+  if (unpacked > kMaxUnpackedSize) {
+    *error = "it would unpack to " + std::to_string(unpacked) + " bytes, beyond 1 GiB";
+    return false;
+  }
+  // Here `unpacked` is at most 1 GiB, and so a `packed` that counts is too.
+  if (unpacked > kUnpackedSizeBeyondRatio && packed < unpacked &&
+      unpacked > packed * kMaxPackingRatio) {
+    *error = "it would unpack to " + std::to_string(unpacked) + " bytes from " +
+             std::to_string(packed) + ", more than 1,000 times as many";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The member's sizes, if libzip knows them and they may be unpacked; else false with `error`.
+bool statForUnpacking(zip* archive, uint64_t index, zip_stat_t* status, std::string* error) {
+  if (zip_stat_index(archive, index, 0, status) != 0) {
+    *error = zip_strerror(archive);
+    return false;
+  }
+  if ((status->valid & ZIP_STAT_SIZE) == 0 || (status->valid & ZIP_STAT_COMP_SIZE) == 0) {
+    *error = "its size is not known";
+    return false;
+  }
+  return unpackedSizeAllowed(status->comp_size, status->size, error);
+}
+
+}  // namespace
+
 bool ZipArchive::read(uint64_t index, std::string* data, std::string* error) {
   zip_stat_t status;
-  if (zip_stat_index(archive_, index, 0, &status) != 0) {
-    *error = zip_strerror(archive_);
-    return false;
-  }
-  if ((status.valid & ZIP_STAT_SIZE) == 0 || status.size > (uint64_t{1} << 32)) {
-    *error = "its size is not known or is too large";
-    return false;
-  }
+  if (!statForUnpacking(archive_, index, &status, error)) return false;
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) {
     *error = zip_strerror(archive_);
@@ -240,6 +265,8 @@ bool ZipArchive::read(uint64_t index, std::string* data, std::string* error) {
 }
 
 bool ZipArchive::check(uint64_t index, std::string* error) {
+  zip_stat_t status;
+  if (!statForUnpacking(archive_, index, &status, error)) return false;
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) {
     *error = zip_strerror(archive_);
@@ -247,11 +274,15 @@ bool ZipArchive::check(uint64_t index, std::string* error) {
   }
   char piece[1 << 16];
   zip_int64_t got;
-  while ((got = zip_fread(file, piece, sizeof piece)) > 0) {
+  uint64_t total = 0;
+  // A damaged archive may unpack to more than it says: the check ends soon after.
+  while ((got = zip_fread(file, piece, sizeof piece)) > 0 && total <= status.size) {
+    total += static_cast<uint64_t>(got);
   }
-  if (got < 0) *error = zip_file_strerror(file);
+  bool good = got == 0 && total == status.size;
+  if (!good) *error = got < 0 ? zip_file_strerror(file) : "its size is not what the archive says";
   zip_fclose(file);
-  return got == 0;
+  return good;
 }
 
 bool ZipArchive::replace(uint64_t index, std::string data, std::string* error) {

@@ -47,7 +47,8 @@ class ZipArchive {
   int64_t findIgnoringCase(const char* name) const;
 
   // Reads a member whole, checking its checksum. Returns false with `error` when it cannot
-  // (encrypted, damaged, compressed by a method libzip lacks, too large).
+  // (encrypted, damaged, compressed by a method libzip lacks, refused by `unpackedSizeAllowed`
+  // before a byte is unpacked, or unpacking to more than the archive says).
   bool read(uint64_t index, std::string* data, std::string* error);
 
   // Reads a member through to check its checksum, keeping nothing. Returns false with `error`
@@ -79,6 +80,17 @@ class ZipArchive {
   std::vector<std::unique_ptr<std::string>> replacements_;
   std::vector<std::unique_ptr<AddedSource>> added_;
 };
+
+// A member is unpacked only if it says it unpacks to at most this many bytes,
+constexpr uint64_t kMaxUnpackedSize = uint64_t{1} << 30;
+// and, beyond this many, to at most this many times its packed size: a compressed document
+// seldom packs better than a hundred to one, and a zip bomb far better.
+constexpr uint64_t kUnpackedSizeBeyondRatio = uint64_t{64} << 20;
+constexpr uint64_t kMaxPackingRatio = 1000;
+
+// Whether a member of `packed` bytes that says it unpacks to `unpacked` may be unpacked; if not,
+// `error` says why ("it would unpack to N bytes, beyond 1 GiB").
+bool unpackedSizeAllowed(uint64_t packed, uint64_t unpacked, std::string* error);
 
 // Whether the bytes begin as a zip archive does (a local header or an empty archive's end).
 bool looksLikeZip(std::string_view bytes);
