@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,9 +320,8 @@ bool makeList(const char* name, const RunFiles& files) {
   return saveCatList(name, quietMode);
 }
 
-}  // namespace
-
-int runLynxvale(int wordCount, const char* const* words) {
+// The run itself, but for memory that runs out.
+int runWords(int wordCount, const char* const* words) {
   quietMode = false;
   compressOutput = false;
   rawTemplates = false;
@@ -419,4 +419,23 @@ int runLynxvale(int wordCount, const char* const* words) {
     }
   }
   return exitCode();
+}
+
+// Memory that ran out anywhere in the run ends it as a fatal end: the document being made is not
+// written, its working file goes, and an older document of its name stays as it was.
+[[noreturn]] void endOutOfMemory() {
+  pf("\n");
+  pf("Out of memory");
+  pf("\n");
+  errorExit(kExitFatal);
+}
+
+}  // namespace
+
+int runLynxvale(int wordCount, const char* const* words) {
+  try {
+    return runWords(wordCount, words);
+  } catch (const std::bad_alloc&) {
+    endOutOfMemory();
+  }
 }

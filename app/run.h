@@ -37,7 +37,8 @@ extern CalendarDate (*todaysDate)();
 // The whole run for the command-line words after the program's name; returns the exit code of
 // a run that read all its words: 1 when a document or the list could not be written or was
 // refused (it would replace a template or a data file named anywhere on the line), else 2 when
-// a data check found something, else 0. Fatal ends leave through `errorExit`.
+// a data check found something, else 0. Fatal ends leave through `errorExit`, memory that runs
+// out too, with "Out of memory" (exit code 1).
 int runLynxvale(int wordCount, const char* const* words);
 
 #endif  // LYNXVALE_APP_RUN_H_

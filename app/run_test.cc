@@ -2,14 +2,18 @@
 #include "app/run.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "document/zip/test_zip.h"
 #include "fileio/module_hook.h"
+#include "fileio/output_file.h"
 #include "fileio/test_support.h"
 #include "myio/output.h"
 #include "pedigree/origins.h"
@@ -95,6 +99,65 @@ TEST(RunLynxvaleDeathTest, LostScreenEndsTheRunAndLeavesTheOlderDocument) {
               testing::ContainsRegex("^lynxvale: cannot write to standard output: "));
   EXPECT_EQ(lynxvale_testing::readFile("pedout.txt"), "older");
   EXPECT_EQ(folder.listing(), "fam.txt pedout.txt t.txt");
+}
+
+namespace {
+
+// The address space the process takes now, in bytes, from the kernel's own count.
+uint64_t addressSpace() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  uint64_t kib = 0;
+  while (status >> field) {
+    if (field == "VmSize:") status >> kib;
+  }
+  return kib << 10;
+}
+
+}  // namespace
+
+// Memory that runs out ends the run with a message and exit code 1, and removes the working file
+// where it has a name; the older document stays. (The end-to-end case runs the program itself.)
+TEST(RunLynxvaleDeathTest, OutOfMemoryEndsTheRunAndRemovesTheWorkingFile) {
+  // Memory checkers reserve terabytes of address space up front, and take no limit on it.
+  if (addressSpace() > (uint64_t{1} << 40)) GTEST_SKIP() << "the address space cannot be limited";
+  lynxvale_testing::TempFolder folder;
+  lynxvale_testing::writeFile("fam.txt", "CAT Kit\n");
+  lynxvale_testing::writeFile("pedout.docx", "older");
+  const char* main =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "officeDocument";
+  lynxvale_testing::writeFile(
+      "large.docx",
+      lynxvale_testing::makeZip(
+          {{"[Content_Types].xml",
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+           {"_rels/.rels",
+            std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                        "relationships\"><Relationship Id=\"r\" Type=\"") +
+                main + "\" Target=\"word/document.xml\"/></Relationships>"},
+           {"word/document.xml",
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+            "main\"><w:body><w:p><w:r><w:t>#N# " +
+                std::string(size_t{60} << 20, ' ') + "</w:t></w:r></w:p></w:body></w:document>"}}));
+  // The store of the cats' texts is made once a process, before the limit.
+  ASSERT_EQ(runWords({"d", "fam.txt"}), 0);
+  auto run = [] {
+    nameEveryWorkingFile(true);
+    setScreenStream(stderr);
+    // Room for the run, not for the document's 60 MiB.
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = addressSpace() + (uint64_t{40} << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    static const char* const words[] = {"d", "fam.txt", "c", "Kit",
+                                        "o", "pedout",  "i", "large.docx"};
+    runLynxvale(std::size(words), words);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1), testing::ContainsRegex("\nOut of memory\n"));
+  EXPECT_EQ(lynxvale_testing::readFile("pedout.docx"), "older");
+  EXPECT_EQ(folder.listing(), "fam.txt large.docx pedout.docx");
 }
 
 // A data check that found something ends the run with 2, unless a failure ends it with 1; the

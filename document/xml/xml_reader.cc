@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -316,6 +317,7 @@ struct ParseState {
   XML_Parser parser;
   EventLog log;
   const char* failure = nullptr;  // why the part was refused, when a handler refused it
+  bool outOfMemory = false;       // the log found no room: the parse stopped
 };
 
 ByteRange currentRange(XML_Parser parser) {
@@ -329,24 +331,43 @@ void fail(ParseState* state, const char* why) {
   XML_StopParser(state->parser, XML_FALSE);
 }
 
-void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+// Logs an event. No exception may pass through expat: a log that finds no room stops the parse,
+// and `parse` says so once expat has returned.
+template <typename Logging>
+void logEvent(void* data, Logging&& logging) {
   auto* state = static_cast<ParseState*>(data);
-  state->log.start(name, attributes, currentRange(state->parser));
+  try {
+    logging(state->log);
+  } catch (const std::bad_alloc&) {
+    state->outOfMemory = true;
+    XML_StopParser(state->parser, XML_FALSE);
+  }
+}
+
+void onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  logEvent(data, [&](EventLog& log) {
+    log.start(name, attributes, currentRange(static_cast<ParseState*>(data)->parser));
+  });
 }
 
 void onEnd(void* data, const XML_Char* /*name*/) {
-  auto* state = static_cast<ParseState*>(data);
-  state->log.end(currentRange(state->parser));
+  logEvent(data,
+           [&](EventLog& log) { log.end(currentRange(static_cast<ParseState*>(data)->parser)); });
 }
 
 void onCharacters(void* data, const XML_Char* text, int length) {
-  auto* state = static_cast<ParseState*>(data);
-  state->log.characters(std::string_view(text, static_cast<size_t>(length)),
-                        currentRange(state->parser));
+  logEvent(data, [&](EventLog& log) {
+    log.characters(std::string_view(text, static_cast<size_t>(length)),
+                   currentRange(static_cast<ParseState*>(data)->parser));
+  });
 }
 
-void onCdataStart(void* data) { static_cast<ParseState*>(data)->log.cdata(true); }
-void onCdataEnd(void* data) { static_cast<ParseState*>(data)->log.cdata(false); }
+void onCdataStart(void* data) {
+  logEvent(data, [](EventLog& log) { log.cdata(true); });
+}
+void onCdataEnd(void* data) {
+  logEvent(data, [](EventLog& log) { log.cdata(false); });
+}
 
 bool sameLetters(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -372,7 +393,7 @@ void onEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
 
 // Parses the part with expat, a piece at a time, calling `pieceDone` with the log of each
 // piece's events (false from it stops the parse). Returns false with `error` set when the part
-// is refused.
+// is refused; throws std::bad_alloc when expat or the log found no room.
 template <typename PieceDone>
 bool parse(std::string_view part, ParseState& state, std::string* error, PieceDone&& pieceDone) {
   XML_Parser parser = state.parser;
@@ -390,6 +411,9 @@ bool parse(std::string_view part, ParseState& state, std::string* error, PieceDo
     size_t length = part.size() - at < kXmlPiece ? part.size() - at : kXmlPiece;
     bool last = at + length == part.size();
     if (XML_Parse(parser, part.data() + at, static_cast<int>(length), last) != XML_STATUS_OK) {
+      if (state.outOfMemory || XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
+        throw std::bad_alloc();
+      }
       if (state.failure != nullptr) {
         *error = state.failure;
       } else {
@@ -406,12 +430,14 @@ bool parse(std::string_view part, ParseState& state, std::string* error, PieceDo
 }
 
 // Parses the part in a thread of its own, a few pieces ahead of the handler. Returns false,
-// having done nothing, when no thread can be started.
+// having done nothing, when no thread can be started. Throws std::bad_alloc, in the handler's
+// thread, when the parse found no room.
 bool parseAhead(std::string_view part, ParseState& state, Replay& replay, bool* good,
                 std::string* error) {
   LogQueue queue;
   std::string parseError;
   bool parsed = false;
+  bool outOfMemory = false;
   std::thread parsing;
   try {
     parsing = std::thread([&] {
@@ -419,8 +445,13 @@ bool parseAhead(std::string_view part, ParseState& state, Replay& replay, bool* 
       sigset_t all;
       sigfillset(&all);
       pthread_sigmask(SIG_BLOCK, &all, nullptr);
-      parsed = parse(part, state, &parseError, [&](EventLog& log) { return queue.pass(log); });
-      if (!state.log.empty()) queue.pass(state.log);
+      try {
+        parsed = parse(part, state, &parseError, [&](EventLog& log) { return queue.pass(log); });
+        if (!state.log.empty()) queue.pass(state.log);
+      } catch (const std::bad_alloc&) {
+        // An exception would end the process here; the handler's thread throws it again.
+        outOfMemory = true;
+      }
       queue.finish();
     });
   } catch (const std::system_error&) {
@@ -442,6 +473,7 @@ bool parseAhead(std::string_view part, ParseState& state, Replay& replay, bool* 
     queue.giveBack(std::move(log));
   }
   parsing.join();
+  if (outOfMemory) throw std::bad_alloc();
   *good = parsed;
   if (!parsed) *error = parseError;
   return true;
@@ -474,10 +506,9 @@ bool readXml(std::string_view part, XmlHandler& handler, std::string* error) {
     return false;
   }
   ParseState state{XML_ParserCreate("UTF-8"), {}};
-  if (state.parser == nullptr) {
-    *error = "could not be read: no memory for the XML reader";
-    return false;
-  }
+  if (state.parser == nullptr) throw std::bad_alloc();
+  // Freed however the reading ends.
+  std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(state.parser, XML_ParserFree);
   XmlScope scope;
   handler.scope_ = &scope;
   Replay replay(part, handler, scope);
@@ -491,7 +522,6 @@ bool readXml(std::string_view part, XmlHandler& handler, std::string* error) {
     good = parse(part, state, error, replayPiece);
     replayPiece(state.log);
   }
-  XML_ParserFree(state.parser);
   handler.scope_ = nullptr;
   return good;
 }

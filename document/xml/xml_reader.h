@@ -63,7 +63,8 @@ inline constexpr size_t kXmlPiece = size_t{1} << 18;
 
 // Reads the whole part, calling `handler` for each event in order. Returns false with `error`
 // set (a sentence without the part's name) when the part is not well-formed XML, is not
-// UTF-8, or declares entities of its own.
+// UTF-8, or declares entities of its own. Memory that runs out, in expat or in the handler,
+// throws std::bad_alloc in the calling thread.
 bool readXml(std::string_view part, XmlHandler& handler, std::string* error);
 
 // Whether the bytes are XML whose root element is `local` in the namespace `uri`. Reads no

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 // The archive's bytes for libzip: read from the template, written into a string of ours.
 // libzip's own buffer source would share the template's memory with the new archive and give
@@ -38,6 +39,13 @@ struct AddedSource {
 
 namespace {
 
+// libzip's sentence for an error; memory that ran out is thrown as std::bad_alloc instead, so that
+// it ends the run as anywhere else.
+std::string failure(zip_error_t* error) {
+  if (zip_error_code_zip(error) == ZIP_ER_MEMORY) throw std::bad_alloc();
+  return zip_error_strerror(error);
+}
+
 zip_int64_t addedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto* source = static_cast<AddedSource*>(state);
   switch (command) {
@@ -46,7 +54,14 @@ zip_int64_t addedSource(void* state, void* data, zip_uint64_t length, zip_source
                                             ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     case ZIP_SOURCE_OPEN:
       source->readAt = 0;
-      source->bytes = source->data->bytes(&source->why);
+      // No exception may pass through libzip: memory that runs out is its error, and ours again
+      // once libzip has returned (`failure`).
+      try {
+        source->bytes = source->data->bytes(&source->why);
+      } catch (const std::bad_alloc&) {
+        zip_error_set(&source->error, ZIP_ER_MEMORY, 0);
+        return -1;
+      }
       if (source->bytes == nullptr) {
         zip_error_set(&source->error, ZIP_ER_READ, 0);
         return -1;
@@ -121,15 +136,25 @@ zip_int64_t memorySource(void* state, void* data, zip_uint64_t length, zip_sourc
       return static_cast<zip_int64_t>(source->readAt);
     case ZIP_SOURCE_BEGIN_WRITE:
       source->written.clear();
-      // Room for the whole archive at once, with its headers: growing a large one would hold it
-      // twice a while.
-      source->written.reserve(source->original.size() + source->added +
-                              (source->added > 0 ? kRoomForHeaders : 0));
       source->writeAt = 0;
+      // Room for the whole archive at once, with its headers: growing a large one would hold it
+      // twice a while. As for an added member, no exception may pass through libzip.
+      try {
+        source->written.reserve(source->original.size() + source->added +
+                                (source->added > 0 ? kRoomForHeaders : 0));
+      } catch (const std::bad_alloc&) {
+        zip_error_set(&source->error, ZIP_ER_MEMORY, 0);
+        return -1;
+      }
       return 0;
     case ZIP_SOURCE_WRITE: {
-      if (source->writeAt + length > source->written.size()) {
-        source->written.resize(source->writeAt + length);
+      try {
+        if (source->writeAt + length > source->written.size()) {
+          source->written.resize(source->writeAt + length);
+        }
+      } catch (const std::bad_alloc&) {
+        zip_error_set(&source->error, ZIP_ER_MEMORY, 0);
+        return -1;
       }
       std::memcpy(source->written.data() + source->writeAt, data, length);
       source->writeAt += length;
@@ -184,7 +209,7 @@ bool ZipArchive::open(std::string_view bytes, std::string* error) {
     if (archive_ == nullptr) zip_source_free(source);
   }
   if (archive_ == nullptr) {
-    *error = zip_error_strerror(&zipError);
+    *error = failure(&zipError);
     // libzip's sentences go inside ours.
     if (!error->empty() && (*error)[0] >= 'A' && (*error)[0] <= 'Z') (*error)[0] += 'a' - 'A';
     zip_error_fini(&zipError);
@@ -229,7 +254,7 @@ namespace {
 // The member's sizes, if libzip knows them and they may be unpacked; else false with `error`.
 bool statForUnpacking(zip* archive, uint64_t index, zip_stat_t* status, std::string* error) {
   if (zip_stat_index(archive, index, 0, status) != 0) {
-    *error = zip_strerror(archive);
+    *error = failure(zip_get_error(archive));
     return false;
   }
   if ((status->valid & ZIP_STAT_SIZE) == 0 || (status->valid & ZIP_STAT_COMP_SIZE) == 0) {
@@ -246,7 +271,7 @@ bool ZipArchive::read(uint64_t index, std::string* data, std::string* error) {
   if (!statForUnpacking(archive_, index, &status, error)) return false;
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) {
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     return false;
   }
   // A damaged archive may claim any size: room grows with the data actually read.
@@ -259,7 +284,8 @@ bool ZipArchive::read(uint64_t index, std::string* data, std::string* error) {
   }
   // The checksum is checked when the data has been read to its end.
   bool good = got == 0 && data->size() == status.size;
-  if (!good) *error = got < 0 ? zip_file_strerror(file) : "its size is not what the archive says";
+  if (!good)
+    *error = got < 0 ? failure(zip_file_get_error(file)) : "its size is not what the archive says";
   zip_fclose(file);
   return good;
 }
@@ -269,7 +295,7 @@ bool ZipArchive::check(uint64_t index, std::string* error) {
   if (!statForUnpacking(archive_, index, &status, error)) return false;
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) {
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     return false;
   }
   char piece[1 << 16];
@@ -280,7 +306,8 @@ bool ZipArchive::check(uint64_t index, std::string* error) {
     total += static_cast<uint64_t>(got);
   }
   bool good = got == 0 && total == status.size;
-  if (!good) *error = got < 0 ? zip_file_strerror(file) : "its size is not what the archive says";
+  if (!good)
+    *error = got < 0 ? failure(zip_file_get_error(file)) : "its size is not what the archive says";
   zip_fclose(file);
   return good;
 }
@@ -288,7 +315,7 @@ bool ZipArchive::check(uint64_t index, std::string* error) {
 bool ZipArchive::replace(uint64_t index, std::string data, std::string* error) {
   zip_stat_t status;
   if (zip_stat_index(archive_, index, 0, &status) != 0) {
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     return false;
   }
   replacements_.push_back(std::make_unique<std::string>(std::move(data)));
@@ -296,13 +323,13 @@ bool ZipArchive::replace(uint64_t index, std::string data, std::string* error) {
   zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
   if (source == nullptr || zip_file_replace(archive_, index, source, 0) != 0) {
     if (source != nullptr) zip_source_free(source);
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     return false;
   }
   if (zip_set_file_compression(archive_, index, static_cast<zip_int32_t>(status.comp_method), 0) !=
           0 ||
       zip_file_set_mtime(archive_, index, status.mtime, 0) != 0) {
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     return false;
   }
   return true;
@@ -331,14 +358,14 @@ bool ZipArchive::add(const std::string& name, ZipMemberData* data, std::time_t m
   zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive_, name.c_str(), source, 0);
   if (index < 0) {
     if (source != nullptr) zip_source_free(source);
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     zip_error_fini(&zipError);
     return false;
   }
   zip_error_fini(&zipError);
   if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0 ||
       zip_file_set_mtime(archive_, static_cast<zip_uint64_t>(index), mtime, 0) != 0) {
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     return false;
   }
   return true;
@@ -352,13 +379,13 @@ bool ZipArchive::add(const std::string& name, std::string data, std::time_t mtim
   zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive_, name.c_str(), source, 0);
   if (index < 0) {
     if (source != nullptr) zip_source_free(source);
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     return false;
   }
   if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) !=
           0 ||
       zip_file_set_mtime(archive_, static_cast<zip_uint64_t>(index), mtime, 0) != 0) {
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     return false;
   }
   return true;
@@ -367,7 +394,7 @@ bool ZipArchive::add(const std::string& name, std::string data, std::time_t mtim
 bool ZipArchive::write(std::string* archive, std::string* error) {
   int closed = zip_close(archive_);
   if (closed != 0) {
-    *error = zip_strerror(archive_);
+    *error = failure(zip_get_error(archive_));
     // A member's bytes that could not be had say best what went wrong.
     for (const auto& added : added_) {
       if (!added->why.empty()) *error = added->why;
