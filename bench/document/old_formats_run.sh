@@ -14,6 +14,7 @@ program=$(realpath "${1:-build/lynxvale}")
 size_mib=${2:-64}
 runs=${3:-3}
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -24,8 +25,10 @@ CAT Mia, FEMALE, PREFIX Mia & Co <II>
 CAT Kit, SIRE Tom, DAM Mia, MERITS 7
 DATA
 
-python3 - "$size_mib" <<'GEN'
-import struct, sys
+PYTHONPATH="$here" PYTHONDONTWRITEBYTECODE=1 python3 - "$size_mib" <<'GEN'
+import sys
+
+from word97 import write_word97
 size = int(sys.argv[1]) << 20
 
 def repeated(head, paragraphs, tail):
@@ -62,67 +65,26 @@ html = repeated('<!DOCTYPE html>\n<html>\n<head>\n\t<meta http-equiv="content-ty
     p + plain[:90] + '\n' + plain[90:180] + '\n' + plain[180:] + '</p>\n'], '</body>\n</html>\n')
 open('template.html', 'w').write(html)
 
-# A Word 97 document in a version 4 compound file (4096-byte sectors, so the FAT needs no
-# DIFAT): the FIB, then pieces of about 60,000 characters, UTF-16 and 8-bit in turn.
+# A Word 97 document: pieces of about 60,000 characters, UTF-16 and 8-bit in turn, until the
+# text takes the size.
 text = ['Sire: #SN                      #\r', plain + '\r',
         'Born #SA|@@ @@@ @@@@# in the cattery of Zo\u00eb, colour #SC                       #\tReg.\r',
         plain + '\r']
-word = bytearray(1024)
-struct.pack_into('<HHxxxxxxH', word, 0, 0xA5EC, 0xC1, 0x0200)
-struct.pack_into('<H', word, 0x20, 14)
-struct.pack_into('<H', word, 0x3E, 22)
-struct.pack_into('<H', word, 0x98, 0x5D)
-cps, fcs, cp, i = [0], [], 0, 0
-while len(word) < size:
-    piece = ''
-    while len(piece) < 60000:
-        piece += text[i % 4]
-        i += 1
-    eight_bit = len(fcs) % 2 == 1
-    fcs.append(len(word) * 2 | 0x40000000 if eight_bit else len(word))
-    word += piece.encode('cp1252' if eight_bit else 'utf-16-le')
-    cp += len(piece)
-    cps.append(cp)
-plc = struct.pack('<%dI' % len(cps), *cps) + b''.join(struct.pack('<HIH', 0, fc, 0) for fc in fcs)
-table = bytearray(struct.pack('<BI', 2, len(plc)) + plc)
-struct.pack_into('<II', word, 0x1A2, 0, len(table))
-table += bytes(max(0, 4096 - len(table)))
 
-sector = 4096
-def sectors(data):
-    return (len(data) + sector - 1) // sector
-word_sectors, table_sectors = sectors(word), sectors(table)
-data_sectors = word_sectors + table_sectors + 1
-fat_sectors = (data_sectors + 1023) // 1024
-while (data_sectors + fat_sectors + 1023) // 1024 > fat_sectors:
-    fat_sectors += 1
-fat = []
-for start, count in ((0, word_sectors), (word_sectors, table_sectors)):
-    fat += [start + k + 1 for k in range(count - 1)] + [0xFFFFFFFE]
-fat += [0xFFFFFFFE] + [0xFFFFFFFD] * fat_sectors
-fat += [0xFFFFFFFF] * (fat_sectors * 1024 - len(fat))
 
-def entry(name, kind, child, right, start, length):
-    raw = name.encode('utf-16-le')
-    return (raw + bytes(64 - len(raw)) + struct.pack('<HBBIII', len(raw) + 2, kind, 1, 0xFFFFFFFF,
-            right, child) + bytes(36) + struct.pack('<IQ', start, length))
-directory = (entry('Root Entry', 5, 1, 0xFFFFFFFF, 0xFFFFFFFE, 0) +
-             entry('WordDocument', 2, 0xFFFFFFFF, 2, 0, len(word)) +
-             entry('1Table', 2, 0xFFFFFFFF, 0xFFFFFFFF, word_sectors, len(table)))
-directory += bytes(sector - len(directory))
-header = bytearray(sector)
-header[0:8] = bytes.fromhex('D0CF11E0A1B11AE1')
-struct.pack_into('<HHHHH', header, 0x18, 0x3E, 4, 0xFFFE, 12, 6)
-struct.pack_into('<IIIIIIIII', header, 0x28, 0, fat_sectors, data_sectors - 1, 0, 4096,
-                 0xFFFFFFFE, 0, 0xFFFFFFFE, 0)
-for k in range(109):
-    struct.pack_into('<I', header, 0x4C + 4 * k, data_sectors + k if k < fat_sectors else 0xFFFFFFFF)
-with open('template.doc', 'wb') as out:
-    out.write(header)
-    out.write(word + bytes(word_sectors * sector - len(word)))
-    out.write(table + bytes(table_sectors * sector - len(table)))
-    out.write(directory)
-    out.write(struct.pack('<%dI' % len(fat), *fat))
+def pieces():
+    length, i, count = 1024, 0, 0
+    while length < size:
+        piece = ''
+        while len(piece) < 60000:
+            piece += text[i % 4]
+            i += 1
+        length += len(piece) * (1 if count % 2 == 1 else 2)
+        count += 1
+        yield piece
+
+
+write_word97('template.doc', pieces())
 GEN
 
 for format in rtf html doc; do
