@@ -138,15 +138,7 @@ class DocxPart : public TextPart {
 
   void finishText(const TextElement& text) override {
     // A changed text keeps its white space where it stands, and loses what it did not show.
-    std::string_view tag =
-        part().substr(text.startTag.begin, text.startTag.end - text.startTag.begin);
-    ByteRange value;
-    if (!findAttribute(tag, "xml:space", &value)) {
-      size_t close = text.startTag.end - 1;  // the '>'
-      splice({close, close}, " xml:space=\"preserve\"");
-    } else if (tag.substr(value.begin, value.end - value.begin) != "preserve") {
-      splice({text.startTag.begin + value.begin, text.startTag.begin + value.end}, "preserve");
-    }
+    preserveSpace(text);
     for (const ByteRange& hidden : text.hidden) splice(hidden, {});
   }
 

@@ -157,16 +157,7 @@ class XlsxPart : public TextPart {
   void finishText(const TextElement& text) override {
     // A header's text has no such attribute.
     if (inHeader_) return;
-    // A changed text keeps its white space, the padding of a value included, for every reader.
-    std::string_view tag =
-        part().substr(text.startTag.begin, text.startTag.end - text.startTag.begin);
-    ByteRange value;
-    if (!findAttribute(tag, "xml:space", &value)) {
-      size_t close = text.startTag.end - 1;  // the '>'
-      splice({close, close}, " xml:space=\"preserve\"");
-    } else if (tag.substr(value.begin, value.end - value.begin) != "preserve") {
-      splice({text.startTag.begin + value.begin, text.startTag.begin + value.end}, "preserve");
-    }
+    preserveSpace(text);
   }
 
   // A header is kept whole, short as it is, to see what stands around its placeholders.

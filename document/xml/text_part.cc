@@ -214,6 +214,17 @@ void TextPart::characters(std::string_view text, ByteRange raw) {
   }
 }
 
+void TextPart::preserveSpace(const TextElement& text) {
+  std::string_view tag = part_.substr(text.startTag.begin, text.startTag.end - text.startTag.begin);
+  ByteRange value;
+  if (!findAttribute(tag, "xml:space", &value)) {
+    size_t close = text.startTag.end - 1;  // the '>'
+    splice({close, close}, " xml:space=\"preserve\"");
+  } else if (tag.substr(value.begin, value.end - value.begin) != "preserve") {
+    splice({text.startTag.begin + value.begin, text.startTag.begin + value.end}, "preserve");
+  }
+}
+
 void TextPart::addObject(std::string name, ByteRange raw) {
   OpenParagraph& paragraph = paragraphs_[open_ - 1];
   if (paragraph.inText) {

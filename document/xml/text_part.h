@@ -199,6 +199,9 @@ class TextPart : public XmlHandler {
     splices_.push_back({range.begin, range.end, {}, later});
   }
   std::string_view part() const { return part_; }
+  // Gives a changed text element `xml:space="preserve"`, so that every reader keeps the white
+  // space of its new text (a value's padding included).
+  void preserveSpace(const TextElement& text);
   // How many paragraphs are open, nested ones included.
   size_t openParagraphs() const { return open_; }
 
