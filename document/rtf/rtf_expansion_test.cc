@@ -177,6 +177,25 @@ TEST(RtfExpansion, PicturesMarkedForAPhotoReceiveIt) {
               "\\pichgoal1500\\pngblip" +
                   kit + "}}}");
   }
+  // The picture for older readers belongs to the picture before it: in a picture that a damaged
+  // document leaves open around both, it is not taken for the open one's, whose own picture,
+  // after it, receives its photo in the first expansion.
+  {
+    std::string rtf =
+        "{\\rtf1{\\*\\shppict{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv "
+        "#I#}}}\\picw4\\pngblip 89}}{\\nonshppict{\\pict\\wmetafile8 01}}{\\pict{\\*\\picprop{\\sp{"
+        "\\sn wzDescription}{\\sv #SI#}}}\\picw4\\pngblip 89}}}";
+    std::string document;
+    TextExpansion result;
+    expandRtfDocument(rtf, family.settings(), &document, &result);
+    EXPECT_EQ(document.find('#'), std::string::npos) << document;
+    EXPECT_EQ(document.find("nonshppict"), std::string::npos) << document;
+    EXPECT_NE(document.find("\\jpegblip" + tom), std::string::npos) << document;
+    std::string again;
+    TextExpansion second;
+    expandRtfDocument(document, family.settings(), &again, &second);
+    EXPECT_FALSE(second.changed);
+  }
   // Mia's GIF cannot go into RTF, and a picture of plain words stays.
   std::string gif = shape;
   gif.replace(gif.find("#SI#"), 4, "#DI#");

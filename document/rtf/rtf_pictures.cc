@@ -15,6 +15,7 @@ enum class Role : uint8_t {
   kShape,           // \shp
   kShapeInstance,   // \*\shpinst: the shape's properties
   kShapeResult,     // \shprslt: the shape for older readers
+  kOlderPicture,    // \nonshppict: the picture for older readers
   kProperty,        // \sp
   kPropertyName,    // \sn
   kPropertyValue,   // \sv
@@ -78,7 +79,7 @@ class Reader {
   bool starred_ = false;       // a \* was read: the next word names an ignorable destination
   bool groupStarts_ = false;   // nothing but \* has been read in the group yet
   uint32_t fallbackLeft_ = 0;  // fallback characters of the last \uN still to pass over
-  int inResult_ = 0;           // \shprslt groups open
+  int inResult_ = 0;           // \shprslt and \nonshppict groups open
 };
 
 void Reader::read() {
@@ -183,6 +184,9 @@ void Reader::closeGroup(uint32_t at) {
     case Role::kPict:
       if (open != nullptr && open->pict.end == 0) open->pict.end = at;
       break;
+    case Role::kOlderPicture:
+      --inResult_;
+      break;
     case Role::kShapeResult:
       --inResult_;
       if (open != nullptr && open->shape) {
@@ -281,7 +285,7 @@ void Reader::word(std::string_view name, bool hasParameter, int32_t parameter, u
   Group& group = groups_.back();
   RtfPicture* open = picture();
   // Destinations: the first word of a group.
-  // What shows a shape to older readers holds no pictures of its own.
+  // What shows a shape or a picture to older readers holds no pictures of its own.
   if (groupStarts_ && inResult_ == 0) {
     if (name == "shp") {
       group.role = Role::kShape;
@@ -292,6 +296,12 @@ void Reader::word(std::string_view name, bool hasParameter, int32_t parameter, u
     if (name == "shppict" && starred_) {
       group.role = Role::kPicture;
       open_.push_back({RtfPicture(), groups_.size() - 1});
+      return;
+    }
+    if (name == "nonshppict") {
+      // Its picture is a copy of one met before, never the picture of a group still open.
+      group.role = Role::kOlderPicture;
+      ++inResult_;
       return;
     }
     if (open != nullptr) {
