@@ -195,14 +195,17 @@ class DocxPart : public TextPart {
     ++depth_;
     if (name.uri == kCompatibility && name.local == "AlternateContent") {
       alternates_.push_back({depth_, std::nullopt});
+      markInDrawing();
       return;
     }
     if (!alternates_.empty() && name.uri == kCompatibility && name.local == "Fallback") {
       fallbackDepth_ = depth_;
+      markInDrawing();
       return;
     }
     if (fallbackDepth_ > 0 && !alternates_.empty() && alternates_.back().placed) {
       fallback(name, attributes, tag, *alternates_.back().placed);
+      markInDrawing();
       return;
     }
     if (drawing_.depth == 0) {
@@ -248,6 +251,12 @@ class DocxPart : public TextPart {
       readTexts(attributes, tag);
     }
     drawing.codes.push_back(code);
+  }
+
+  // An element inside an open drawing that the drawing does not follow still has a code, which
+  // its end takes off again.
+  void markInDrawing() {
+    if (drawing_.depth != 0) drawing_.codes.push_back(Code::kOther);
   }
 
   void endPictureElement(ByteRange tag) {
