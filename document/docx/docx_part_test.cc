@@ -217,7 +217,11 @@ TEST(DocxPart, PicturesMarkedForAPhotoReceiveIt) {
            size + "/></a:xfrm></pic:spPr></pic:pic></a:graphicData></a:graphic>" +
            (placement[4] == 'i' ? "</wp:inline>" : "</wp:anchor>") + "</w:drawing>";
   };
-  static const struct {
+  // An alternate inside a drawing's placement, as a damaged or unusual part may hold one.
+  const std::string alternate =
+      "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:t/></mc:Choice><mc:Fallback><w:t/>"
+      "</mc:Fallback></mc:AlternateContent>";
+  const struct {
     std::string content;
     std::string expected;  // empty: as it was
   } cases[] = {
@@ -237,6 +241,14 @@ TEST(DocxPart, PicturesMarkedForAPhotoReceiveIt) {
                "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>-20"
                "</wp:posOffset></wp:positionV><wp:extent cx=\"2000\" cy=\"2000\"/>",
                " descr=\"Kit &amp; co\" title=\"ki \"", "rIdPhotopng", "cx=\"2000\" cy=\"2000\"")},
+      {drawing("<wp:inline>" + alternate +
+                   "<wp:extent cx=\"3000\" cy=\"3000\"/><wp:effectExtent l=\"0\" t=\"10\" "
+                   "r=\"0\" b=\"0\"/>",
+               " descr=\"#SI#\"", "rId7", "cx=\"3000\" cy=\"3000\""),
+       drawing("<wp:inline>" + alternate +
+                   "<wp:extent cx=\"3000\" cy=\"1500\"/><wp:effectExtent l=\"0\" t=\"760\" "
+                   "r=\"0\" b=\"750\"/>",
+               " descr=\"pho \"", "rIdPhotojpeg", "cx=\"3000\" cy=\"1500\"")},
       {drawing("<wp:inline><wp:extent cx=\"3000\" cy=\"3000\"/>", " descr=\"Honey Bee\"", "rId7",
                "cx=\"3000\" cy=\"3000\""),
        ""},
