@@ -18,26 +18,11 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from whole_run import timed_run as run
 
 SIZES = [100_000, 1_000_000]
 GOAL = 1.5
-
-
-def run(words, work, expected_status):
-    """Wall time and processor time in seconds, and peak resident memory in KiB, of one run of
-    the program with `words`; the screen is dropped."""
-    report = os.path.join(work, "usage.txt")
-    with open(os.devnull, "wb") as nowhere:
-        started = time.perf_counter()
-        status = subprocess.call(["/usr/bin/time", "-f", "%U %S %M", "-o", report] + words,
-                                 stdout=nowhere, stdin=subprocess.DEVNULL)
-        seconds = time.perf_counter() - started
-    if status != expected_status:
-        sys.exit(f"{' '.join(words)} ended with status {status}, not {expected_status}")
-    with open(report) as usage:
-        user, system, peak = usage.read().split()[-3:]
-    return seconds, float(user) + float(system), int(peak)
 
 
 def main():

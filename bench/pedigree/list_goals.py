@@ -18,26 +18,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-
-def run(words, work, expect=None):
-    """Wall time and processor time in seconds, and peak resident memory in KiB, of one run.
-    /usr/bin/time starts it, so that the peak is the program's own. With `expect`, the run's
-    output must hold that text."""
-    report = os.path.join(work, "usage.txt")
-    started = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", report] + words,
-                          stdout=subprocess.PIPE if expect else subprocess.DEVNULL,
-                          stdin=subprocess.DEVNULL, cwd=work)
-    seconds = time.perf_counter() - started
-    if done.returncode != 0:
-        sys.exit(f"{' '.join(words)} ended with status {done.returncode}")
-    if expect and expect not in done.stdout.decode("utf-8", "replace"):
-        sys.exit(f"{' '.join(words)} did not show {expect!r}:\n{done.stdout.decode()}")
-    with open(report) as usage:
-        user, system, peak = usage.read().split()[-3:]
-    return seconds, float(user) + float(system), int(peak)
+from whole_run import timed_run
 
 
 def last_cat(path):
@@ -78,7 +60,7 @@ def main():
             for key in keys:
                 # f must give the kitten its F, not say that its pedigree is too large.
                 expect = "Inbreeding coefficient of" if key[1] == "f" else None
-                results[key].append(run(runs[key], work, expect))
+                results[key].append(timed_run(runs[key], work, expect=expect))
 
     print(f"{args.cats:,} cats, {args.rounds} rounds, medians (wall time; processor time)")
     goals = []

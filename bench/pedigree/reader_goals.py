@@ -18,25 +18,14 @@ import sys
 import tempfile
 import time
 
+from whole_run import timed_run
+
 SIZES = [100_000, 1_000_000]
 
 
 def run(program, registry, work):
-    """Wall time and processor time (user and system) in seconds, and peak resident memory in
-    KiB, of one run. /usr/bin/time, a small program, starts it: a child's peak as the kernel
-    counts it includes that of the process it was started from, here the Python interpreter."""
-    report = os.path.join(work, "usage.txt")
-    with open(os.devnull, "wb") as nowhere:
-        started = time.perf_counter()
-        status = subprocess.call(
-            ["/usr/bin/time", "-f", "%U %S %M", "-o", report, program, "q", "d", registry],
-            stdout=nowhere, stdin=subprocess.DEVNULL)
-        seconds = time.perf_counter() - started
-    if status != 0:
-        sys.exit(f"{program} ended with status {status}")
-    with open(report) as usage:
-        user, system, peak = usage.read().split()[-3:]
-    return seconds, float(user) + float(system), int(peak)
+    """Wall time, processor time and peak memory of reading `registry` alone."""
+    return timed_run([program, "q", "d", registry], work)
 
 
 def main():
