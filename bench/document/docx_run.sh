@@ -12,6 +12,7 @@ program=$(realpath "${1:-build/lynxvale}")
 size_mib=${2:-64}
 runs=${3:-3}
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -22,8 +23,10 @@ CAT Mia, FEMALE, PREFIX Mia & Co <II>
 CAT Kit, SIRE Tom, DAM Mia, MERITS 7
 DATA
 
-python3 - "$size_mib" <<'GEN'
-import sys, zipfile
+PYTHONPATH="$here" PYTHONDONTWRITEBYTECODE=1 python3 - "$size_mib" <<'GEN'
+import sys
+
+from office_templates import write_docx
 size = int(sys.argv[1]) << 20
 w = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 paragraphs = [
@@ -48,19 +51,7 @@ while length < size:
     i += 1
 parts.append('</w:body></w:document>')
 document = ''.join(parts).encode()
-types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/'
-         'package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/>'
-         '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
-         'relationships+xml"/><Override PartName="/word/document.xml" ContentType="application/'
-         'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>')
-rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats'
-        '.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.'
-        'openxmlformats.org/officeDocument/2006/relationships/officeDocument" '
-        'Target="word/document.xml"/></Relationships>')
-with zipfile.ZipFile('template.docx', 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr('[Content_Types].xml', types)
-    z.writestr('_rels/.rels', rels)
-    z.writestr('word/document.xml', document)
+write_docx('template.docx', document)
 print(len(document), file=open('part.size', 'w'))
 GEN
 part_bytes=$(cat part.size)

@@ -26,7 +26,7 @@ DATA
 PYTHONPATH="$here" PYTHONDONTWRITEBYTECODE=1 python3 - "$size_mib" <<'GEN'
 import sys, zipfile
 
-from word97 import write_word97
+from office_templates import write_docx, write_word97
 size = int(sys.argv[1]) << 20
 plain = ('Ordinary words of a pedigree certificate, as one long paragraph of text that a reader '
          'sees and that the scan reads through to its end, the way a breeder writes about the '
@@ -50,19 +50,7 @@ w = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 document = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document %s><w:body>'
             '<w:p><w:r><w:t xml:space="preserve">%s</w:t></w:r></w:p></w:body></w:document>'
             % (w, paragraph('Sire: #SN                    # born #SA|@@ @@@ @@@@#'))).encode()
-types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/'
-         'package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/>'
-         '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
-         'relationships+xml"/><Override PartName="/word/document.xml" ContentType="application/'
-         'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>')
-rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats'
-        '.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.'
-        'openxmlformats.org/officeDocument/2006/relationships/officeDocument" '
-        'Target="word/document.xml"/></Relationships>')
-with zipfile.ZipFile('template.docx', 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr('[Content_Types].xml', types)
-    z.writestr('_rels/.rels', rels)
-    z.writestr('word/document.xml', document)
+write_docx('template.docx', document)
 open('template.docx.part', 'w').write(str(len(document)))
 
 office = 'urn:oasis:names:tc:opendocument:xmlns:office:1.0'

@@ -28,7 +28,7 @@ DATA
 PYTHONPATH="$here" PYTHONDONTWRITEBYTECODE=1 python3 - "$size_mib" <<'GEN'
 import sys
 
-from word97 import write_word97
+from office_templates import write_word97
 size = int(sys.argv[1]) << 20
 
 def repeated(head, paragraphs, tail):

@@ -1,7 +1,29 @@
-"""Writes a Word 97 document for the benchmark scripts: a version 4 compound file (4096-byte
-sectors, so the FAT needs no DIFAT) holding the FIB and then the text's pieces, UTF-16 and 8-bit
-in turn, with a piece table that lists them."""
+"""Writes the generated templates of the timing scripts: a Word document around a main part,
+and a Word 97 document (a version 4 compound file of 4096-byte sectors, so that the FAT needs no
+DIFAT) holding the FIB and then the text's pieces, UTF-16 and 8-bit in turn, with a piece table
+that lists them."""
 import struct
+import zipfile
+
+DOCX_TYPES = (
+    '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/'
+    'package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/>'
+    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
+    'relationships+xml"/><Override PartName="/word/document.xml" ContentType="application/'
+    'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>')
+DOCX_RELS = (
+    '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats'
+    '.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.'
+    'openxmlformats.org/officeDocument/2006/relationships/officeDocument" '
+    'Target="word/document.xml"/></Relationships>')
+
+
+def write_docx(path, document):
+    """Writes a Word document at `path` whose main part is the bytes `document`."""
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('[Content_Types].xml', DOCX_TYPES)
+        z.writestr('_rels/.rels', DOCX_RELS)
+        z.writestr('word/document.xml', document)
 
 
 def write_word97(path, pieces):
