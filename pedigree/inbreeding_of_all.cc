@@ -218,24 +218,35 @@ class BySire {
   void run(std::vector<Dyadic>& coefficients);
 
  private:
-  // D / 2 of a breeder: what it brings that its parents do not, halved so that the kinships
-  // that come down stay below one.
-  Units halfNewness(int32_t breeder) const {
-    int32_t sire = sire_[breeder], dam = dam_[breeder];
-    if (sire >= 0 && dam >= 0) return (kOne >> 2) - ((inbreeding_[sire] + inbreeding_[dam]) >> 3);
-    if (sire >= 0) return 3 * (kOne >> 3) - (inbreeding_[sire] >> 3);
-    if (dam >= 0) return 3 * (kOne >> 3) - (inbreeding_[dam] >> 3);
-    return kOne >> 1;
-  }
+  // All that a pass reads and writes of a breeder, in one cache line: the passes go from cat
+  // to parent across the whole pedigree, and memory, not arithmetic, is what they wait for.
+  struct alignas(64) Breeder {
+    int32_t sire = -1, dam = -1;
+    int32_t depth = 0;  // the longest line of known ancestors
+    Units up = 0;       // the sire's genes it gave, then weighed by halfNewness
+    Units down = 0;     // its kinship with the sire
+    // D / 2: what it brings that its parents do not, halved so that the kinships that come
+    // down stay below one.
+    Units halfNewness = 0;
+  };
+
+  // Every cat of the pass's sire (or of his mates) and their ancestors, each once, in
+  // byDepth_; a cat's memory is asked for as soon as it is found, long before it is read.
+  void gather(std::vector<uint32_t>& marks, uint32_t stamp);
 
   std::vector<int32_t> breederOf_;  // a cat's breeder number, -1 for a cat without kittens
-  std::vector<int32_t> sire_, dam_, depth_;
+  std::vector<Breeder> breeders_;
   std::vector<Units> inbreeding_;
+  // Whether a breeder is the pass's sire or his ancestor, or a mate or hers: the pass's number
+  // where it is. Apart from the breeders, so that looking does not bring a breeder in.
+  std::vector<uint32_t> upMark_, downMark_;
   // The kittens with both parents known of each sire, with their dams.
   std::vector<uint32_t> litterStart_;
   std::vector<uint32_t> kitten_;
   std::vector<int32_t> kittenDam_;
-  int32_t deepest_ = 0;
+  std::vector<int32_t> found_;
+  std::vector<std::vector<int32_t>> byDepth_;
+  int32_t lowest_ = 0, highest_ = 0;  // the depths gather found
 };
 
 BySire::BySire(const std::vector<PedigreeNode>& cats, const Shape& shape) {
@@ -244,22 +255,22 @@ BySire::BySire(const std::vector<PedigreeNode>& cats, const Shape& shape) {
   for (size_t cat = 0; cat < cats.size(); ++cat) {
     if (shape.kittens[cat] > 0) breederOf_[cat] = breeders++;
   }
-  sire_.resize(breeders);
-  dam_.resize(breeders);
-  depth_.resize(breeders);
+  breeders_.resize(breeders);
   inbreeding_.assign(breeders, 0);
+  upMark_.assign(breeders, 0);
+  downMark_.assign(breeders, 0);
   litterStart_.assign(static_cast<size_t>(breeders) + 1, 0);
   for (size_t cat = 0; cat < cats.size(); ++cat) {
     int32_t sire = cats[cat].sire, dam = cats[cat].dam;
     if (breederOf_[cat] >= 0) {
-      int32_t breeder = breederOf_[cat];
-      sire_[breeder] = sire >= 0 ? breederOf_[sire] : -1;
-      dam_[breeder] = dam >= 0 ? breederOf_[dam] : -1;
-      depth_[breeder] = shape.depth[cat];
-      deepest_ = std::max(deepest_, shape.depth[cat]);
+      Breeder& breeder = breeders_[breederOf_[cat]];
+      breeder.sire = sire >= 0 ? breederOf_[sire] : -1;
+      breeder.dam = dam >= 0 ? breederOf_[dam] : -1;
+      breeder.depth = shape.depth[cat];
     }
     if (sire >= 0 && dam >= 0) ++litterStart_[breederOf_[sire] + 1];
   }
+  byDepth_.resize(static_cast<size_t>(shape.deepest) + 1);
   for (int32_t breeder = 0; breeder < breeders; ++breeder) {
     litterStart_[breeder + 1] += litterStart_[breeder];
   }
@@ -275,75 +286,84 @@ BySire::BySire(const std::vector<PedigreeNode>& cats, const Shape& shape) {
   }
 }
 
-void BySire::run(std::vector<Dyadic>& coefficients) {
-  const size_t breeders = sire_.size();
-  std::vector<Units> up(breeders), down(breeders);
-  std::vector<uint32_t> upMark(breeders, 0), downMark(breeders, 0);
-  std::vector<std::vector<int32_t>> byDepth(static_cast<size_t>(deepest_) + 1);
-  std::vector<int32_t> search;
-  uint32_t stamp = 0;
+void BySire::gather(std::vector<uint32_t>& marks, uint32_t stamp) {
+  lowest_ = INT_MAX;
+  highest_ = 0;
+  // Breadth first, so that many cats are on their way from memory at once.
+  for (size_t next = 0; next < found_.size(); ++next) {
+    int32_t at = found_[next];
+    const Breeder& cat = breeders_[at];
+    byDepth_[cat.depth].push_back(at);
+    lowest_ = std::min(lowest_, cat.depth);
+    highest_ = std::max(highest_, cat.depth);
+    for (int32_t parent : {cat.sire, cat.dam}) {
+      if (parent >= 0 && marks[parent] != stamp) {
+        marks[parent] = stamp;
+        __builtin_prefetch(&breeders_[parent]);
+        found_.push_back(parent);
+      }
+    }
+  }
+  found_.clear();
+}
 
-  for (size_t sire = 0; sire < breeders; ++sire) {
+void BySire::run(std::vector<Dyadic>& coefficients) {
+  const int32_t breeders = static_cast<int32_t>(breeders_.size());
+  uint32_t stamp = 0;
+  for (int32_t sire = 0; sire < breeders; ++sire) {
+    Breeder& him = breeders_[sire];
+    // His parents' F are known: each was a kitten of a sire numbered below them.
+    if (him.sire >= 0 && him.dam >= 0) {
+      him.halfNewness = (kOne >> 2) - ((inbreeding_[him.sire] + inbreeding_[him.dam]) >> 3);
+    } else if (him.sire >= 0 || him.dam >= 0) {
+      him.halfNewness = 3 * (kOne >> 3) - (inbreeding_[std::max(him.sire, him.dam)] >> 3);
+    } else {
+      him.halfNewness = kOne >> 1;
+    }
     if (litterStart_[sire] == litterStart_[sire + 1]) continue;
     ++stamp;
+
     // Up: the share of the sire's genes that each ancestor gave, the youngest taken first, so
     // that a cat's share is whole when it is taken; it is then weighed by what the cat brought.
-    // A share halved to nothing passes nothing on.
-    up[sire] = kOne;
-    upMark[sire] = stamp;
-    byDepth[depth_[sire]].push_back(static_cast<int32_t>(sire));
-    size_t waiting = 1;
-    for (int32_t depth = depth_[sire]; waiting > 0; --depth) {
-      for (int32_t cat : byDepth[depth]) {
-        Units half = up[cat] >> 1;
-        for (int32_t parent : {sire_[cat], dam_[cat]}) {
-          if (parent < 0 || half == 0) continue;
-          if (upMark[parent] != stamp) {
-            upMark[parent] = stamp;
-            up[parent] = 0;
-            byDepth[depth_[parent]].push_back(parent);
-            ++waiting;
-          }
-          up[parent] += half;
-        }
-        up[cat] = multiply(up[cat], halfNewness(cat));
+    upMark_[sire] = stamp;
+    found_.push_back(sire);
+    gather(upMark_, stamp);
+    for (int32_t depth = lowest_; depth <= highest_; ++depth) {
+      for (int32_t at : byDepth_[depth]) breeders_[at].up = 0;
+    }
+    him.up = kOne;
+    for (int32_t depth = highest_; depth >= lowest_; --depth) {
+      for (int32_t at : byDepth_[depth]) {
+        Breeder& cat = breeders_[at];
+        Units half = cat.up >> 1;
+        if (cat.sire >= 0) breeders_[cat.sire].up += half;
+        if (cat.dam >= 0) breeders_[cat.dam].up += half;
+        cat.up = multiply(cat.up, cat.halfNewness);
       }
-      waiting -= byDepth[depth].size();
-      byDepth[depth].clear();
+      byDepth_[depth].clear();
     }
 
     // Down: from the oldest ancestors of the mates to the mates, each cat's kinship with the
     // sire is what it brought itself and the mean of its parents'.
-    int32_t lowest = INT_MAX, highest = 0;
     for (uint32_t at = litterStart_[sire]; at < litterStart_[sire + 1]; ++at) {
       int32_t mate = kittenDam_[at];
-      if (downMark[mate] == stamp) continue;
-      downMark[mate] = stamp;
-      search.push_back(mate);
+      if (downMark_[mate] == stamp) continue;
+      downMark_[mate] = stamp;
+      __builtin_prefetch(&breeders_[mate]);
+      found_.push_back(mate);
     }
-    while (!search.empty()) {
-      int32_t cat = search.back();
-      search.pop_back();
-      byDepth[depth_[cat]].push_back(cat);
-      lowest = std::min(lowest, depth_[cat]);
-      highest = std::max(highest, depth_[cat]);
-      for (int32_t parent : {sire_[cat], dam_[cat]}) {
-        if (parent >= 0 && downMark[parent] != stamp) {
-          downMark[parent] = stamp;
-          search.push_back(parent);
-        }
+    gather(downMark_, stamp);
+    for (int32_t depth = lowest_; depth <= highest_; ++depth) {
+      for (int32_t at : byDepth_[depth]) {
+        Breeder& cat = breeders_[at];
+        Units parents = (cat.sire >= 0 ? breeders_[cat.sire].down : 0) +
+                        (cat.dam >= 0 ? breeders_[cat.dam].down : 0);
+        cat.down = (upMark_[at] == stamp ? cat.up : 0) + (parents >> 1);
       }
-    }
-    for (int32_t depth = lowest; depth <= highest; ++depth) {
-      for (int32_t cat : byDepth[depth]) {
-        Units parents =
-            (sire_[cat] >= 0 ? down[sire_[cat]] : 0) + (dam_[cat] >= 0 ? down[dam_[cat]] : 0);
-        down[cat] = (upMark[cat] == stamp ? up[cat] : 0) + (parents >> 1);
-      }
-      byDepth[depth].clear();
+      byDepth_[depth].clear();
     }
     for (uint32_t at = litterStart_[sire]; at < litterStart_[sire + 1]; ++at) {
-      Units inbreeding = down[kittenDam_[at]];
+      Units inbreeding = breeders_[kittenDam_[at]].down;
       coefficients[kitten_[at]].units = inbreeding;
       int32_t breeder = breederOf_[kitten_[at]];
       if (breeder >= 0) inbreeding_[breeder] = inbreeding;

@@ -2,6 +2,7 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -86,6 +87,108 @@ bool writeRegistry(uint32_t count, const std::string& path, bool tidy) {
       }
     }
     (male ? males : females).push_back(index);
+  }
+  return std::fclose(file) == 0;
+}
+
+namespace {
+
+// A cat that breeds: until the end of `lastYear`, with its weight among the studs.
+struct Breeder {
+  uint32_t cat;
+  uint32_t firstYear, lastYear;
+  double popularity;
+};
+
+// The days from 1 January 1995 to 1 January of 1995 + `year`.
+uint32_t daysBefore(uint32_t year) {
+  uint32_t days = 0;
+  for (uint32_t at = 1995; at < 1995 + year; ++at) {
+    days += (at % 4 == 0 && at % 100 != 0) || at % 400 == 0 ? 366 : 365;
+  }
+  return days;
+}
+
+}  // namespace
+
+bool writeBreedRegistry(uint32_t count, const std::string& path) {
+  constexpr uint32_t kYears = 30, kBreeds = 60;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return false;
+  std::mt19937 random(count ^ 0x5eedu);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> breedWeights;
+  for (uint32_t rank = 0; rank < kBreeds; ++rank) breedWeights.push_back(1.0 / (rank + 1));
+  std::discrete_distribution<uint32_t> pickBreed(breedWeights.begin(), breedWeights.end());
+  // Cats that will breed, by breed: waiting for their first year, then breeding.
+  std::vector<std::vector<Breeder>> studs(kBreeds), queens(kBreeds);
+  struct Litter {
+    uint32_t day, breed, size;
+    int64_t sire, dam;  // -1: not known to the registry
+  };
+  uint32_t written = 0;
+  for (uint32_t year = 0; year < kYears; ++year) {
+    // The breeders of this year, and each breed's studs weighed by their popularity.
+    std::vector<std::vector<const Breeder*>> activeStuds(kBreeds), activeQueens(kBreeds);
+    std::vector<std::discrete_distribution<size_t>> pickStud(kBreeds);
+    for (uint32_t breed = 0; breed < kBreeds; ++breed) {
+      for (auto* list : {&studs[breed], &queens[breed]}) {
+        std::erase_if(*list, [&](const Breeder& cat) { return cat.lastYear < year; });
+      }
+      std::vector<double> weights;
+      for (const Breeder& stud : studs[breed]) {
+        if (stud.firstYear > year) continue;
+        activeStuds[breed].push_back(&stud);
+        weights.push_back(stud.popularity);
+      }
+      pickStud[breed] = std::discrete_distribution<size_t>(weights.begin(), weights.end());
+      for (const Breeder& queen : queens[breed]) {
+        if (queen.firstYear <= year) activeQueens[breed].push_back(&queen);
+      }
+    }
+    const uint32_t catsThisYear =
+        static_cast<uint32_t>(uint64_t{count} * (year + 1) / kYears - uint64_t{count} * year / kYears);
+    std::vector<Litter> litters;
+    for (uint32_t kittens = 0; kittens < catsThisYear;) {
+      Litter litter{static_cast<uint32_t>(random() % 365), pickBreed(random),
+                    std::min<uint32_t>(1 + random() % 6, catsThisYear - kittens), -1, -1};
+      kittens += litter.size;
+      uint32_t studBreed = litter.breed;
+      if (random() % 100 == 0) studBreed = pickBreed(random);
+      bool foundation = random() % (year < 2 ? 4 : 25) == 0;
+      if (foundation || activeStuds[studBreed].empty() || activeQueens[litter.breed].empty()) {
+        litters.push_back(litter);
+        continue;
+      }
+      litter.sire = activeStuds[studBreed][pickStud[studBreed](random)]->cat;
+      const auto& mothers = activeQueens[litter.breed];
+      litter.dam = mothers[random() % mothers.size()]->cat;
+      litters.push_back(litter);
+    }
+    std::stable_sort(litters.begin(), litters.end(),
+                     [](const Litter& a, const Litter& b) { return a.day < b.day; });
+    const uint32_t yearStart = daysBefore(year);
+    for (const Litter& litter : litters) {
+      std::string born = dateAfter1995(yearStart + litter.day);
+      for (uint32_t kitten = 0; kitten < litter.size; ++kitten, ++written) {
+        bool male = random() % 2 == 0;
+        std::fprintf(file, "CAT %s\n%s\nBREED %u\nDOB %s\nREG GCCF %07u\n",
+                     registryCatName(written).c_str(), male ? "MALE" : "FEMALE",
+                     10 + litter.breed, born.c_str(), written);
+        if (litter.sire >= 0) {
+          std::fprintf(file, "SIRE %s\nDAM %s\n",
+                       registryCatName(static_cast<uint32_t>(litter.sire)).c_str(),
+                       registryCatName(static_cast<uint32_t>(litter.dam)).c_str());
+        }
+        if (male && random() % 10 == 0) {
+          studs[litter.breed].push_back({written, year + 1, year + 2 + static_cast<uint32_t>(random() % 5),
+                                         std::pow(1.0 - unit(random), -0.5)});
+        } else if (!male && random() % 3 == 0) {
+          queens[litter.breed].push_back(
+              {written, year + 1, year + 2 + static_cast<uint32_t>(random() % 4), 1.0});
+        }
+      }
+    }
   }
   return std::fclose(file) == 0;
 }
