@@ -219,7 +219,7 @@ class BySire {
 
  private:
   // All that a pass reads and writes of a breeder, in one cache line: the passes go from cat
-  // to parent across the whole pedigree, and memory, not arithmetic, is what they wait for.
+  // to parent across the whole pedigree, so that much of their time is spent waiting on memory.
   struct alignas(64) Breeder {
     int32_t sire = -1, dam = -1;
     int32_t depth = 0;  // the longest line of known ancestors
@@ -230,8 +230,8 @@ class BySire {
     Units halfNewness = 0;
   };
 
-  // Every cat of the pass's sire (or of his mates) and their ancestors, each once, in
-  // byDepth_; a cat's memory is asked for as soon as it is found, long before it is read.
+  // Puts the cats of found_ and all their ancestors, each once, in byDepth_, marking them with
+  // the pass's stamp; a cat's line is asked for as soon as it is found, long before it is read.
   void gather(std::vector<uint32_t>& marks, uint32_t stamp);
 
   std::vector<int32_t> breederOf_;  // a cat's breeder number, -1 for a cat without kittens
@@ -311,14 +311,14 @@ void BySire::run(std::vector<Dyadic>& coefficients) {
   const int32_t breeders = static_cast<int32_t>(breeders_.size());
   uint32_t stamp = 0;
   for (int32_t sire = 0; sire < breeders; ++sire) {
-    Breeder& him = breeders_[sire];
-    // His parents' F are known: each was a kitten of a sire numbered below them.
-    if (him.sire >= 0 && him.dam >= 0) {
-      him.halfNewness = (kOne >> 2) - ((inbreeding_[him.sire] + inbreeding_[him.dam]) >> 3);
-    } else if (him.sire >= 0 || him.dam >= 0) {
-      him.halfNewness = 3 * (kOne >> 3) - (inbreeding_[std::max(him.sire, him.dam)] >> 3);
+    Breeder& self = breeders_[sire];
+    // Its parents' F are known: each was a kitten of a sire numbered below them.
+    if (self.sire >= 0 && self.dam >= 0) {
+      self.halfNewness = (kOne >> 2) - ((inbreeding_[self.sire] + inbreeding_[self.dam]) >> 3);
+    } else if (self.sire >= 0 || self.dam >= 0) {
+      self.halfNewness = 3 * (kOne >> 3) - (inbreeding_[std::max(self.sire, self.dam)] >> 3);
     } else {
-      him.halfNewness = kOne >> 1;
+      self.halfNewness = kOne >> 1;
     }
     if (litterStart_[sire] == litterStart_[sire + 1]) continue;
     ++stamp;
@@ -331,7 +331,7 @@ void BySire::run(std::vector<Dyadic>& coefficients) {
     for (int32_t depth = lowest_; depth <= highest_; ++depth) {
       for (int32_t at : byDepth_[depth]) breeders_[at].up = 0;
     }
-    him.up = kOne;
+    self.up = kOne;
     for (int32_t depth = highest_; depth >= lowest_; --depth) {
       for (int32_t at : byDepth_[depth]) {
         Breeder& cat = breeders_[at];
