@@ -120,18 +120,9 @@ CatFigures figuresOfEveryCat() {
       std::remove_if(order.begin(), order.end(), [&](int32_t cat) { return figures.looped[cat]; }),
       order.end());
   figures.coefficient.assign(count, Dyadic{});
-  {
-    std::vector<int32_t> numberOf(count, -1);
-    for (size_t at = 0; at < order.size(); ++at) numberOf[order[at]] = static_cast<int32_t>(at);
-    std::vector<PedigreeNode> pedigree(order.size());
-    for (size_t at = 0; at < order.size(); ++at) {
-      const PedigreeNode& cat = parents[order[at]];
-      pedigree[at] = PedigreeNode{cat.sire >= 0 ? numberOf[cat.sire] : -1,
-                                  cat.dam >= 0 ? numberOf[cat.dam] : -1};
-    }
-    std::vector<Dyadic> found = inbreedingOfAll(pedigree);
-    for (size_t at = 0; at < order.size(); ++at) figures.coefficient[order[at]] = found[at];
-  }
+  std::vector<Dyadic> found =
+      inbreedingOfSome(order, count, [&](int32_t cat) { return parents[cat]; });
+  for (size_t at = 0; at < order.size(); ++at) figures.coefficient[order[at]] = found[at];
 
   // Complete generations: one more than the parents' fewer, none with a parent unknown. The
   // equivalent: each known parent counts one half, and half of what counts for it.

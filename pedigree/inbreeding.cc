@@ -407,15 +407,9 @@ struct InbreedingCalculator::State {
     std::vector<int32_t> cats = ancestry(node);
     // Numbered oldest first, so that parents come before their kittens.
     std::reverse(cats.begin(), cats.end());
-    std::vector<int32_t> placeOf(nodes.size(), -1);
-    for (size_t at = 0; at < cats.size(); ++at) placeOf[cats[at]] = static_cast<int32_t>(at);
-    std::vector<PedigreeNode> pedigree(cats.size());
-    for (size_t at = 0; at < cats.size(); ++at) {
-      const Node& cat = nodes[cats[at]];
-      pedigree[at] = PedigreeNode{cat.sire >= 0 ? placeOf[cat.sire] : -1,
-                                  cat.dam >= 0 ? placeOf[cat.dam] : -1};
-    }
-    std::vector<Dyadic> found = inbreedingOfAll(pedigree);
+    std::vector<Dyadic> found = inbreedingOfSome(cats, nodes.size(), [&](int32_t cat) {
+      return PedigreeNode{nodes[cat].sire, nodes[cat].dam};
+    });
     for (size_t at = 0; at < cats.size(); ++at) {
       nodes[cats[at]].inbreeding = found[at].units;
       nodes[cats[at]].hasInbreeding = true;

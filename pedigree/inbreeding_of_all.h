@@ -39,4 +39,21 @@ constexpr size_t kGenerationsMemoryFloor = size_t{64} << 20;
 std::vector<Dyadic> inbreedingOfAll(const std::vector<PedigreeNode>& cats,
                                     AllCatsMethod method = AllCatsMethod::kChoose);
 
+// The F of the cats `cats` names (numbers below `count`), in that order, where `parentsOf(cat)`
+// gives a cat's parents as a PedigreeNode of those numbers; a parent not among `cats` counts as
+// one nobody knows. REQUIRES: each of `cats` comes after those of its parents that are among them.
+template <typename ParentsOf>
+std::vector<Dyadic> inbreedingOfSome(const std::vector<int32_t>& cats, size_t count,
+                                     ParentsOf parentsOf) {
+  std::vector<int32_t> placeOf(count, -1);
+  for (size_t at = 0; at < cats.size(); ++at) placeOf[cats[at]] = static_cast<int32_t>(at);
+  std::vector<PedigreeNode> pedigree(cats.size());
+  for (size_t at = 0; at < cats.size(); ++at) {
+    PedigreeNode cat = parentsOf(cats[at]);
+    pedigree[at] = PedigreeNode{cat.sire >= 0 ? placeOf[cat.sire] : -1,
+                                cat.dam >= 0 ? placeOf[cat.dam] : -1};
+  }
+  return inbreedingOfAll(pedigree);
+}
+
 #endif  // LYNXVALE_PEDIGREE_INBREEDING_OF_ALL_H_
