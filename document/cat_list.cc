@@ -23,10 +23,6 @@ namespace {
 
 constexpr size_t kPieceSize = 256 << 10;
 
-bool isUnknown(const CatRecord* parent) {
-  return parent == nullptr || parent == catDatabase.UnknownSire || parent == catDatabase.UnknownDam;
-}
-
 // Appends a record's text as a field.
 void appendText(const char* value, std::string& out) {
   size_t length = std::strlen(value);
@@ -91,7 +87,7 @@ void appendRow(const CatFigures& figures, size_t at, std::string& out) {
     out.push_back(',');
   }
   for (const CatRecord* parent : {cat->sire, cat->dam}) {
-    if (!isUnknown(parent)) appendText(parent->name(), out);
+    if (!isUnknownCat(parent)) appendText(parent->name(), out);
     out.push_back(',');
   }
   if (figures.looped[at]) {

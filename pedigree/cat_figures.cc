@@ -20,11 +20,6 @@ struct Family {
 
 Family familyOfTheDatabase() {
   Family family;
-  const CatRecord* unknownSire = catDatabase.UnknownSire;
-  const CatRecord* unknownDam = catDatabase.UnknownDam;
-  auto isCat = [&](const CatRecord* record) {
-    return record != nullptr && record != unknownSire && record != unknownDam;
-  };
   std::vector<int32_t> placeOf(catCount(), -1);
   {
     std::vector<const CatRecord*> byNumber(catCount());
@@ -32,16 +27,18 @@ Family familyOfTheDatabase() {
       byNumber[catNumber(record)] = record;
     }
     for (const CatRecord* record : byNumber) {
-      if (!isCat(record)) continue;
+      if (isUnknownCat(record)) continue;
       placeOf[catNumber(record)] = static_cast<int32_t>(family.cats.size());
       family.cats.push_back(record);
     }
   }
   family.parents.resize(family.cats.size());
+  // Numbered by their places in memory, so that the parents' records are not read.
+  CatNumbering numbering;
   for (size_t at = 0; at < family.cats.size(); ++at) {
     const CatRecord* cat = family.cats[at];
-    if (isCat(cat->sire)) family.parents[at].sire = placeOf[catNumber(cat->sire)];
-    if (isCat(cat->dam)) family.parents[at].dam = placeOf[catNumber(cat->dam)];
+    if (!isUnknownCat(cat->sire)) family.parents[at].sire = placeOf[numbering.numberOf(cat->sire)];
+    if (!isUnknownCat(cat->dam)) family.parents[at].dam = placeOf[numbering.numberOf(cat->dam)];
   }
   return family;
 }

@@ -63,10 +63,6 @@ std::string listOf(const std::vector<const CatRecord*>& cats, size_t from, bool 
 
 const char* roleOf(Origin origin) { return origin == Origin::kSire ? "sire" : "dam"; }
 
-bool isSentinel(const CatRecord* cat) {
-  return cat == catDatabase.UnknownSire || cat == catDatabase.UnknownDam;
-}
-
 bool hasNoSex(const CatRecord* cat) { return cat->sex != kCertain && cat->sex != 0; }
 
 // A date of birth as read, in six bytes: the dates that a walk reads of the parents lie close.
@@ -162,10 +158,10 @@ class Checker {
     dates_.assign(count, PackedDate{});
     for (uint32_t number = 0; number < count; ++number) {
       const CatRecord* cat = cats_[number];
-      if (cat == nullptr || isSentinel(cat)) continue;
+      if (isUnknownCat(cat)) continue;
       for (uint32_t which = 0; which < 2; ++which) {
         const CatRecord* parent = which == 0 ? cat->sire : cat->dam;
-        if (!isSentinel(parent)) {
+        if (!isUnknownCat(parent)) {
           parents_[number][which] = numbering.numberOf(parent);
         } else if (parent->sex != (which == 0 ? kCertain : 0)) {
           // "SIRE Unknown" finds Unknown Dam.
@@ -447,7 +443,7 @@ class Checker {
         }
       }
       const CatRecord* cat = cats_[number];
-      if (cat == nullptr || isSentinel(cat)) continue;
+      if (isUnknownCat(cat)) continue;
       const PackedDate& date = dates_[number];
       if (date.reading == DateReading::kNoDate) continue;
       StatementPlace place = originOf(cat, Origin::kDateOfBirth);
@@ -489,7 +485,7 @@ class Checker {
     std::vector<Registration> registrations;
     for (uint32_t number = 0; number < cats_.size(); ++number) {
       const CatRecord* cat = cats_[number];
-      if (cat == nullptr || isSentinel(cat)) continue;
+      if (isUnknownCat(cat)) continue;
       StatementPlace place = originOf(cat, Origin::kRegistration);
       if (place == kNoPlace) continue;
       std::string plain = normalised(cat->registration());

@@ -257,8 +257,7 @@ class Reader {
     current_ = findCatNamed(value);
     // The unknown parents stand in for every missing parent: renaming one, or giving it a sex,
     // would change every cat that lacks that parent. A name that only they begin is a new cat.
-    if (current_ == nullptr || current_ == catDatabase.UnknownSire ||
-        current_ == catDatabase.UnknownDam) {
+    if (isUnknownCat(current_)) {
       current_ = newCatNamed(value);
       if (keepOrigins_) setOrigin(current_, Origin::kDeclaration, place_);
       return;

@@ -19,6 +19,12 @@ struct CatDatabase {
 // The single database of the run. Records live until the program ends.
 extern CatDatabase catDatabase;
 
+// Whether `cat` is no cat of its own: none, or a sentinel. The sentinels stand for parents nobody
+// knows; taken as one real cat they would make every two founders full siblings.
+inline bool isUnknownCat(const CatRecord* cat) {
+  return cat == nullptr || cat == catDatabase.UnknownSire || cat == catDatabase.UnknownDam;
+}
+
 // Creates the empty database with its two sentinels. A second call starts a fresh database:
 // the records and texts of the earlier one are released, so no reference to them may be kept.
 void initDatabase();

@@ -80,12 +80,6 @@ uint64_t pairKey(int32_t a, int32_t b) {
   return static_cast<uint64_t>(a) << 32 | static_cast<uint32_t>(b);
 }
 
-// The sentinels stand for parents nobody knows: taken as one real cat they would make every
-// two founders full siblings.
-bool isUnknown(const CatRecord* record) {
-  return record == nullptr || record == catDatabase.UnknownSire || record == catDatabase.UnknownDam;
-}
-
 uint64_t addSaturated(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 uint64_t multiplySaturated(uint64_t a, uint64_t b) {
@@ -254,7 +248,7 @@ struct InbreedingCalculator::State {
 
   // The node of `cat` with its whole ancestry indexed, or -1 for an unknown parent.
   int32_t nodeOf(const CatRecord* cat) {
-    if (isUnknown(cat)) return -1;
+    if (isUnknownCat(cat)) return -1;
     if (int32_t* found = nodeOfRecord.find(recordKey(cat))) return *found;
     // Depth first, with the path from `cat` on an explicit stack: a parent met on that stack
     // closes a loop.
@@ -270,7 +264,7 @@ struct InbreedingCalculator::State {
       }
       bool isSire = top.next++ == 0;
       const CatRecord* record = isSire ? nodes[child].record->sire : nodes[child].record->dam;
-      if (isUnknown(record)) continue;
+      if (isUnknownCat(record)) continue;
       int32_t parent;
       if (int32_t* found = nodeOfRecord.find(recordKey(record))) {
         parent = *found;

@@ -31,7 +31,7 @@ void PhotoSource::warn(const CatRecord* cat, const std::string& text) {
 }
 
 const Photo* PhotoSource::photoOf(const CatRecord* cat) {
-  if (cat == catDatabase.UnknownSire || cat == catDatabase.UnknownDam || cat->image()[0] == '\0') {
+  if (isUnknownCat(cat) || cat->image()[0] == '\0') {
     if (warnedCats_.insert(cat).second) {
       warn(cat, cat->image()[0] == '\0' ? "no IMAGE in the data"
                                         : "it stands for a parent nobody knows");
