@@ -130,6 +130,16 @@ TEST(CheckPedigree, ALitterShowsAMistakeOnce) {
             "\ncats.txt:1: date of birth of Kit is not understood: sometime\n1 finding in 1 file");
 }
 
+// A line longer than the reader's pieces keeps its statements in order: the SIRE of the line's
+// second piece is later than the first piece's, in the same place within its piece.
+TEST(CheckPedigree, AStatementOfALongLineIsLaterThanThoseBeforeIt) {
+  std::string first = "CAT Kit, SIRE Nobody, COLOUR ";
+  first += std::string(510 - first.size(), 'x') + ",";
+  ASSERT_EQ(first.size(), 511u);
+  EXPECT_EQ(check("CAT Tom, MALE\n" + first + "MERITS 1, SIRE Tom"),
+            "\nNo findings");
+}
+
 TEST(CheckPedigree, FindingsComeInFileAndLineOrderWithTheirCount) {
   uint32_t count = 0;
   // A later file that declares an earlier file's cat again changes it, as it may.

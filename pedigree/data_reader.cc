@@ -412,6 +412,8 @@ void readPedigreeFile(const char* path, bool quiet) {
   Reader reader(path, quiet);
   uint32_t fileNumber = keepingOrigins() ? beginOriginFile(path) : 0;
   LinesAhead ahead;
+  // A line longer than a piece comes in several: its statements are counted across them all.
+  uint32_t placedLine = 0, statementsOfLine = 0;
   // Someone typing the data sees each line carried out before typing the next.
   int mostLines = readsFromTerminal(&file) ? 1 : LinesAhead::kMostLines;
   for (bool more = true; more;) {
@@ -427,8 +429,13 @@ void readPedigreeFile(const char* path, bool quiet) {
       }
       int count = splitLine(line + start, ahead.statements + statementCount);
       if (fileNumber != 0) {
+        if (file.lineNumber != placedLine) {
+          placedLine = file.lineNumber;
+          statementsOfLine = 0;
+        }
         for (int at = 0; at < count; ++at) {
-          ahead.statements[statementCount + at].place = placeOf(fileNumber, file.lineNumber, at);
+          ahead.statements[statementCount + at].place =
+              placeOf(fileNumber, placedLine, statementsOfLine++);
         }
       }
       statementCount += count;

@@ -5,6 +5,7 @@
 #ifndef LYNXVALE_PEDIGREE_ORIGINS_H_
 #define LYNXVALE_PEDIGREE_ORIGINS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,13 +13,14 @@
 struct CatRecord;
 
 // A statement's place: the number of its data file in reading order (from 1), its line (from
-// 1) and its number within the line (from 0). Places compare in reading order; 0 is none.
+// 1) and its number within the line (from 0). Places compare in reading order; 0 is none. The
+// statements of a line beyond the 65,535th share its last place.
 using StatementPlace = uint64_t;
 constexpr StatementPlace kNoPlace = 0;
 
 inline StatementPlace placeOf(uint32_t file, uint32_t line, uint32_t statement) {
   return static_cast<StatementPlace>(file) << 48 | static_cast<StatementPlace>(line) << 16 |
-         (statement & 0xFFFF);
+         std::min<StatementPlace>(statement, 0xFFFF);
 }
 inline uint32_t fileOfPlace(StatementPlace place) { return static_cast<uint32_t>(place >> 48); }
 inline uint32_t lineOfPlace(StatementPlace place) { return static_cast<uint32_t>(place >> 16); }
