@@ -188,7 +188,7 @@ uint32_t catCount() { return store.nextAge; }
 
 CatNumbering::CatNumbering() {
   for (const RecordRun& run : store.runs) {
-    runs_.push_back({run.start, run.start + run.count * sizeof(CatEntry), run.firstNumber});
+    runs_.push_back({run.start, run.firstNumber});
   }
   std::sort(runs_.begin(), runs_.end(),
             [](const Run& a, const Run& b) { return a.start < b.start; });

@@ -89,7 +89,6 @@ class CatNumbering {
  private:
   struct Run {
     uintptr_t start;  // of a run of records that lie one after another
-    uintptr_t end;
     uint32_t firstNumber;
   };
   std::vector<Run> runs_;  // by address

@@ -69,7 +69,7 @@ bool writeRegistry(uint32_t count, const std::string& path, bool tidy) {
       uint64_t youngest = index >= catsInAYear ? index - catsInAYear + 1 : 0;
       for (const std::vector<uint32_t>* parents : {&males, &females}) {
         size_t eligible = static_cast<size_t>(
-            std::upper_bound(parents->begin(), parents->end(), youngest - 1) - parents->begin());
+            std::lower_bound(parents->begin(), parents->end(), youngest) - parents->begin());
         if (youngest == 0 || eligible == 0) continue;
         std::fprintf(file, "%s %s\n", parents == &males ? "SIRE" : "DAM",
                      registryCatName((*parents)[random() % eligible]).c_str());
