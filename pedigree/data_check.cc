@@ -11,6 +11,7 @@
 
 #include "myio/output.h"
 #include "pedigree/database.h"
+#include "pedigree/inbreeding.h"
 #include "pedigree/origins.h"
 
 namespace {
@@ -423,13 +424,13 @@ class Checker {
 
   // `steps` lead from the parent of `link` back to its cat.
   void reportLoop(const Link& link, const std::vector<const Link*>& steps) {
-    std::string chain = std::string(cats_[link.from]->name()) + " -" + roleOf(link.origin) + "-> " +
-                        cats_[link.to]->name();
+    std::vector<LoopStep> loop{{cats_[link.from], link.origin == Origin::kSire}};
     for (const Link* step : steps) {
-      chain += std::string(" -") + roleOf(step->origin) + "-> " + cats_[step->to]->name();
+      loop.push_back({cats_[step->from], step->origin == Origin::kSire});
     }
     add(link.place, Kind::kLoop, kNoCat, link.from, static_cast<uint32_t>(loops_.size()));
-    loops_.push_back(std::string(cats_[link.from]->name()) + " is its own ancestor: " + chain);
+    loops_.push_back(std::string(cats_[link.from]->name()) + " is its own ancestor: " +
+                     loopText(loop));
   }
 
   void checkDates() {

@@ -188,18 +188,22 @@ uint64_t roundedTimes(uint64_t whole, Dyadic part, uint32_t factor) {
 
 void forgetReportedLoops() { reportedLoops.clear(); }
 
-void reportLoop(const std::vector<LoopStep>& loop) {
-  std::vector<uintptr_t> key;
+std::string loopText(const std::vector<LoopStep>& loop) {
   std::string text = loop.front().cat->name();
   for (size_t at = 0; at < loop.size(); ++at) {
-    key.push_back(recordKey(loop[at].cat) | (loop[at].bySire ? 0 : 1));
     text += loop[at].bySire ? " -sire-> " : " -dam-> ";
     text += loop[(at + 1) % loop.size()].cat->name();
   }
+  return text;
+}
+
+void reportLoop(const std::vector<LoopStep>& loop) {
+  std::vector<uintptr_t> key;
+  for (const LoopStep& step : loop) key.push_back(recordKey(step.cat) | (step.bySire ? 0 : 1));
   std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());
   if (!reportedLoops.insert(std::move(key)).second) return;
   pf("\n");
-  pf("Pedigree loop: %s", text);
+  pf("Pedigree loop: %s", loopText(loop));
   pf("\n");
 }
 

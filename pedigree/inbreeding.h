@@ -143,6 +143,9 @@ struct LoopStep {
   bool bySire;
 };
 
+// The loop as "Tom -sire-> Max -sire-> Tom", from its first step on.
+std::string loopText(const std::vector<LoopStep>& loop);
+
 // Prints "Pedigree loop: Tom -sire-> Max -sire-> Tom", the loop from its first step on, unless
 // this loop, entered at any of its cats, was reported before in this run.
 void reportLoop(const std::vector<LoopStep>& loop);
