@@ -4,15 +4,14 @@
 #define LYNXVALE_PEDIGREE_TEST_FAMILIES_H_
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fileio/test_support.h"
 #include "myio/test_support.h"
 #include "pedigree/data_reader.h"
 #include "pedigree/database.h"
@@ -45,18 +44,12 @@ inline std::map<std::string, CatRecord*> family(const std::string& text) {
 
 // Reads `data` as a data file into a fresh database.
 inline void readData(const std::string& data) {
-  char folder[] = "/tmp/lynxvale-pedigree-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string path = std::string(folder) + "/peddata";
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  std::fwrite(data.data(), 1, data.size(), file);
-  std::fclose(file);
+  TempFolder folder;
+  writeFile("peddata", data);
   initDatabase();
   forgetReportedLoops();
   Screen quiet;
-  readPedigreeFile(path.c_str(), false);
-  std::remove(path.c_str());
-  rmdir(folder);
+  readPedigreeFile("peddata", false);
 }
 
 // A fresh database with a closed breed of `generations` generations of `size` cats, the first
