@@ -1,6 +1,7 @@
 // The alternative text through the placeholder scan, the fit, and photos' bytes encoded.
 #include "document/photo/picture.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -144,7 +145,8 @@ bool readLength(std::string_view text, Length* length) {
 }
 
 std::string writeLength(double value, std::string_view unit) {
-  char digits[64];
+  // Room for any double in full: a template may give a frame an absurd size.
+  char digits[DBL_MAX_10_EXP + 16];
   auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
   std::string text(digits, written.ptr);
   // Trailing zeros say nothing.

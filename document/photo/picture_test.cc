@@ -80,6 +80,20 @@ TEST(FitPhoto, LargestSizeWithTheShownAspectCentred) {
   }
 }
 
+TEST(FitPhoto, LengthsAreWrittenInTheirUnitAndReadBack) {
+  EXPECT_EQ(writeLength(1.5, "cm"), "1.5cm");
+  EXPECT_EQ(writeLength(2, "in"), "2in");
+  EXPECT_EQ(writeLength(151.25, ""), "151.25");
+  EXPECT_EQ(writeLength(1.23456789, "mm"), "1.2346mm");
+  // A frame of an absurd size is written in full, not cut off or filled with noise.
+  for (double value : {1e300, 1.7976931348623157e308}) {
+    Length length;
+    ASSERT_TRUE(readLength(writeLength(value, "cm"), &length));
+    EXPECT_EQ(length.value, value);
+    EXPECT_EQ(length.unit, "cm");
+  }
+}
+
 TEST(PhotoEncodings, Base64HexAndAttributes) {
   static const struct {
     const char* bytes;
