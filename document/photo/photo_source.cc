@@ -100,7 +100,8 @@ const std::string* PhotoSource::bytesOf(const Photo& photo) {
     return nullptr;
   }
   // The document already holds the frame fitted to what was checked.
-  if (!readPhotoFacts(heldBytes_, &facts, &why) || !(facts == photo.facts)) {
+  if (heldBytes_.size() != photo.size || !readPhotoFacts(heldBytes_, &facts, &why) ||
+      !(facts == photo.facts)) {
     lateFailure_ = "photo " + photo.path + " changed while the document was made";
     heldBytes_.clear();
     return nullptr;

@@ -102,9 +102,14 @@ TEST_F(PhotoSourceTest, ReadsBytesAgainAndNoticesAChange) {
   EXPECT_EQ(source.lateFailure(), "");
   EXPECT_EQ(source.bytesOf(*kit), nullptr);
   EXPECT_EQ(source.lateFailure(), "photo kit.gif changed while the document was made");
+  // The same picture in more bytes is a change too: the document announced their number.
   source.forgetLateFailure();
   writeFile("kit.gif", gifPhoto(5, 3) + "more bytes of the same picture");
-  EXPECT_EQ(*source.bytesOf(*kit), gifPhoto(5, 3) + "more bytes of the same picture");
+  EXPECT_EQ(source.bytesOf(*kit), nullptr);
+  EXPECT_EQ(source.lateFailure(), "photo kit.gif changed while the document was made");
+  source.forgetLateFailure();
+  writeFile("kit.gif", gifPhoto(5, 3));
+  EXPECT_EQ(*source.bytesOf(*kit), gifPhoto(5, 3));
   std::remove("data/tom.png");
   EXPECT_EQ(source.bytesOf(*tom), nullptr);
   EXPECT_EQ(source.lateFailure(),

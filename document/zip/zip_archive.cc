@@ -66,6 +66,11 @@ zip_int64_t addedSource(void* state, void* data, zip_uint64_t length, zip_source
         zip_error_set(&source->error, ZIP_ER_READ, 0);
         return -1;
       }
+      if (source->bytes->size() != source->data->size()) {
+        source->why = "its bytes are not as many as they were";
+        zip_error_set(&source->error, ZIP_ER_INCONS, 0);
+        return -1;
+      }
       return 0;
     case ZIP_SOURCE_READ: {
       uint64_t left = source->bytes->size() - source->readAt;
@@ -82,7 +87,8 @@ zip_int64_t addedSource(void* state, void* data, zip_uint64_t length, zip_source
       if (length < sizeof *status) return -1;
       zip_stat_init(status);
       status->mtime = source->mtime;
-      status->valid |= ZIP_STAT_MTIME;
+      status->size = source->data->size();
+      status->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE;
       return sizeof *status;
     }
     case ZIP_SOURCE_ERROR:

@@ -23,7 +23,9 @@ class ZipMemberData {
   // The member's bytes, valid until the next call for any member; null with `error` (a
   // sentence) when they cannot be had.
   virtual const std::string* bytes(std::string* error) = 0;
-  // About how many bytes they are, so that the archive takes its room at once.
+  // How many bytes they will be: the archive takes its room at once, and a member known to be
+  // small is written without the fields of a large one, which some readers refuse. Bytes of
+  // another size are refused when they come.
   virtual uint64_t size() const = 0;
 };
 
