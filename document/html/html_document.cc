@@ -610,7 +610,7 @@ void keepMarkupApart(const HtmlParagraph& paragraph, uint32_t first, std::vector
     }
     return;
   }
-  for (int steps = 0; steps < 33 && at > 0; ++steps) {
+  for (uint32_t steps = 0; steps < kHtmlLongestReferenceName && at > 0; ++steps) {
     const HtmlCharacter& c = paragraph[at];
     bool alphanumeric =
         c.character < 0x80 && (isAsciiLetter(static_cast<unsigned char>(c.character)) ||

@@ -26,8 +26,12 @@ struct HtmlCharacter {
 // A paragraph's characters, all of them or those from some index on.
 using HtmlParagraph = CharacterWindow<HtmlCharacter>;
 
-// How many characters before a placeholder's '#' `replaceInHtml` may look at.
-constexpr uint32_t kHtmlLookBack = 36;
+// The longest name of a character reference that writing a placeholder's value may have to
+// keep apart from the letters before it.
+constexpr uint32_t kHtmlLongestReferenceName = 33;
+// How many characters before a placeholder's '#' `replaceInHtml` may look at: back to the '&'
+// of a name of that length that ends just before the '#', with room to spare.
+constexpr uint32_t kHtmlLookBack = kHtmlLongestReferenceName + 3;
 
 // Whether the file is an HTML page or a fragment of one: after a byte-order mark (UTF-8 or
 // UTF-16), white space, an XML declaration, comments and any doctype, its first element is one
