@@ -73,8 +73,10 @@ bool WordDocument::open(const CompoundFile& file, std::string* error) {
   uint32_t at = 0x22 + 2 * uint32_t{get16(fib.data() + 0x20)};
   std::vector<unsigned char> count;
   uint32_t clxAt = 0;
+  uint32_t textLengthAt = 0;  // of ccpText, FibRgLw97's fourth value; 0 where it has none
   bool found = readAt(text_, bytes, at, 2, &count);
   if (found) {
+    if (get16(count.data()) >= 4) textLengthAt = at + 2 + 4 * 3;
     at += 2 + 4 * uint32_t{get16(count.data())};
     found = readAt(text_, bytes, at, 2, &count) && get16(count.data()) > kClxPair;
     clxAt = at + 2 + 8 * kClxPair;
@@ -84,8 +86,6 @@ bool WordDocument::open(const CompoundFile& file, std::string* error) {
     *error = "the FIB is too short to say where the piece table is";
     return false;
   }
-  // FibRgLw97 follows FibRgW97 and its count; ccpText is its fourth value.
-  uint32_t textLengthAt = 0x22 + 2 * uint32_t{get16(fib.data() + 0x20)} + 2 + 4 * 3;
   uint32_t clxOffset = get32(pair.data());
   uint32_t clxLength = get32(pair.data() + 4);
 
@@ -102,7 +102,7 @@ bool WordDocument::open(const CompoundFile& file, std::string* error) {
   // characters where the FIB's fcMin says the text begins, ccpText of them, and so do we.
   if (std::all_of(clx.begin(), clx.end(), [](unsigned char byte) { return byte == 0; })) {
     std::vector<unsigned char> textLength;
-    if (!readAt(text_, bytes, textLengthAt, 4, &textLength)) {
+    if (textLengthAt == 0 || !readAt(text_, bytes, textLengthAt, 4, &textLength)) {
       *error = "the FIB is too short to say how long the text is";
       return false;
     }

@@ -2,7 +2,6 @@
 // replacements back.
 #include "document/xml/text_part.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "document/text/unicode.h"

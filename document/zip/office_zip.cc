@@ -143,24 +143,24 @@ class OdtPhotos : public PhotoMembers {
 };
 
 // A WordprocessingML part's pictures name their members through relationships of the part,
-// one for each photo, added to its relationship part (made when it has none).
+// one for each photo, added to its relationship part (made when it has none). The part's own
+// relationships are read only once a photo needs one.
 class DocxPhotos : public PhotoMembers {
  public:
   DocxPhotos(ArchivePhotos& photos, const ZipArchive& archive, const OpcPackage* package,
              std::string part)
-      : photos_(photos), part_(std::move(part)), relationships_(relationshipsPartName(part_)) {
-    exists_ = archive.find(relationships_.c_str()) >= 0;
-    if (package == nullptr) return;
-    for (const OpcRelationship& relationship : package->relationshipsOf(part_)) {
-      ids_.insert(relationship.id);
-      if (relationship.type.find("purl.oclc.org/ooxml/") != std::string::npos) strict_ = true;
-    }
-  }
+      : photos_(photos),
+        archive_(archive),
+        package_(package),
+        part_(std::move(part)),
+        relationships_(relationshipsPartName(part_)) {}
 
   const std::string& relationshipsName() const { return relationships_; }
+  // REQUIRES: !empty().
   bool exists() const { return exists_; }
 
   std::string referenceTo(const Photo& photo) override {
+    if (!read_) readRelationships();
     std::string member = photos_.memberOf(photo, folderOf(part_) + "media/");
     for (const auto& [id, target] : added_) {
       if (target == member) return id;
@@ -190,9 +190,22 @@ class DocxPhotos : public PhotoMembers {
   bool empty() const { return added_.empty(); }
 
  private:
+  void readRelationships() {
+    read_ = true;
+    exists_ = archive_.find(relationships_.c_str()) >= 0;
+    if (package_ == nullptr) return;
+    for (const OpcRelationship& relationship : package_->relationshipsOf(part_)) {
+      ids_.insert(relationship.id);
+      if (relationship.type.find("purl.oclc.org/ooxml/") != std::string::npos) strict_ = true;
+    }
+  }
+
   ArchivePhotos& photos_;
+  const ZipArchive& archive_;
+  const OpcPackage* package_;
   std::string part_;
   std::string relationships_;
+  bool read_ = false;
   bool exists_ = false;
   bool strict_ = false;
   std::set<std::string> ids_;
@@ -297,8 +310,9 @@ bool OfficeZip::expand(const ViewSettings& settings, std::string* document, Docu
     }
     PartExpansion expansion;
     DocxPhotos docxPhotos(photos, archive_, package_.get(), name);
-    PhotoMembers* members =
-        kind_ == OfficeZipKind::kDocx ? static_cast<PhotoMembers*>(&docxPhotos) : &odtPhotos;
+    PhotoMembers* members = kind_ == OfficeZipKind::kDocx ? static_cast<PhotoMembers*>(&docxPhotos)
+                            : kind_ == OfficeZipKind::kXlsx ? nullptr
+                                                            : &odtPhotos;
     if (!expandPart_(part, settings, &expansion, &why, members)) {
       *error = "has a part " + name + " that " + why;
       return false;

@@ -357,18 +357,14 @@ bool ZipArchive::add(const std::string& name, ZipMemberData* data, std::time_t m
   added->data = data;
   added->mtime = mtime;
   zip_error_init(&added->error);
-  zip_error_t zipError;
-  zip_error_init(&zipError);
   zip_source_t* source = zip_source_function(archive_, addedSource, added.get());
   added_.push_back(std::move(added));
   zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive_, name.c_str(), source, 0);
   if (index < 0) {
     if (source != nullptr) zip_source_free(source);
     *error = failure(zip_get_error(archive_));
-    zip_error_fini(&zipError);
     return false;
   }
-  zip_error_fini(&zipError);
   if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0 ||
       zip_file_set_mtime(archive_, static_cast<zip_uint64_t>(index), mtime, 0) != 0) {
     *error = failure(zip_get_error(archive_));
