@@ -208,14 +208,14 @@ class DocxPart : public TextPart {
       markInDrawing();
       return;
     }
-    if (drawing_.depth == 0) {
-      if (isDrawing(name)) {
-        drawing_ = Drawing();
-        drawing_.depth = depth_;
-      }
+    if (isDrawing(name)) {
+      // A drawing inside another, as a picture in a text box, is followed on its own.
+      markInDrawing();
+      drawings_.emplace_back().depth = depth_;
       return;
     }
-    Drawing& drawing = drawing_;
+    if (drawings_.empty()) return;
+    Drawing& drawing = drawings_.back();
     Code code = Code::kOther;
     if (isIn(name.uri, kDrawingPlacement)) {
       if (name.local == "anchor") drawing.anchor = true;
@@ -256,21 +256,23 @@ class DocxPart : public TextPart {
   // An element inside an open drawing that the drawing does not follow still has a code, which
   // its end takes off again.
   void markInDrawing() {
-    if (drawing_.depth != 0) drawing_.codes.push_back(Code::kOther);
+    if (!drawings_.empty()) drawings_.back().codes.push_back(Code::kOther);
   }
 
   void endPictureElement(ByteRange tag) {
-    if (drawing_.depth != 0) {
-      if (drawing_.depth == depth_) {
-        finishDrawing(drawing_);
-        drawing_ = Drawing{};
-      } else {
-        if (drawing_.codes.back() == Code::kOffset && drawing_.offsetOpen >= 0) {
-          drawing_.offsets[drawing_.offsetOpen].end = tag.begin;
-          drawing_.offsetOpen = -1;
-        }
-        drawing_.codes.pop_back();
+    if (!drawings_.empty() && drawings_.back().depth == depth_) {
+      Drawing finished = std::move(drawings_.back());
+      drawings_.pop_back();
+      finishDrawing(finished, drawings_.empty() ? 0 : drawings_.back().depth);
+    }
+    // An element inside a drawing, a drawing inside another among them, takes off its code.
+    if (!drawings_.empty()) {
+      Drawing& drawing = drawings_.back();
+      if (drawing.codes.back() == Code::kOffset && drawing.offsetOpen >= 0) {
+        drawing.offsets[drawing.offsetOpen].end = tag.begin;
+        drawing.offsetOpen = -1;
       }
+      drawing.codes.pop_back();
     }
     if (fallbackDepth_ == depth_) fallbackDepth_ = 0;
     if (!alternates_.empty() && alternates_.back().depth == depth_) alternates_.pop_back();
@@ -298,7 +300,7 @@ class DocxPart : public TextPart {
   void readTexts(const char** attributes, ByteRange tag) {
     for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
       if (std::strcmp(attribute[0], "descr") == 0 || std::strcmp(attribute[0], "title") == 0) {
-        drawing_.texts.push_back({tag, attribute[0], attribute[1]});
+        drawings_.back().texts.push_back({tag, attribute[0], attribute[1]});
       }
     }
   }
@@ -324,7 +326,8 @@ class DocxPart : public TextPart {
     splice(range, std::to_string(number + more));
   }
 
-  void finishDrawing(const Drawing& drawing) {
+  // `around`: the depth of the drawing that holds this one, 0 for none.
+  void finishDrawing(const Drawing& drawing, size_t around) {
     const Photo* photo = nullptr;
     bool marked = false;
     // Descriptions before titles, as the word processors show them.
@@ -383,7 +386,10 @@ class DocxPart : public TextPart {
         if (valueOf(drawing.effectExtent, side, &value, &range)) addTo(range, more);
       }
     }
-    if (!alternates_.empty()) alternates_.back().placed = placed;
+    // The alternate that holds this drawing, not one around the drawing that holds it.
+    if (!alternates_.empty() && alternates_.back().depth > around) {
+      alternates_.back().placed = placed;
+    }
   }
 
   // The VML copy of a picture placed in mc:Choice: its image and its size.
@@ -438,7 +444,7 @@ class DocxPart : public TextPart {
 
   PhotoMembers* members_;
   size_t depth_ = 0;
-  Drawing drawing_;
+  std::vector<Drawing> drawings_;  // the open ones, innermost last
   std::vector<Alternate> alternates_;
   size_t fallbackDepth_ = 0;
 };

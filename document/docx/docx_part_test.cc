@@ -217,6 +217,16 @@ TEST(DocxPart, PicturesMarkedForAPhotoReceiveIt) {
            size + "/></a:xfrm></pic:spPr></pic:pic></a:graphicData></a:graphic>" +
            (placement[4] == 'i' ? "</wp:inline>" : "</wp:anchor>") + "</w:drawing>";
   };
+  // A shape's drawing whose text box holds `content`.
+  auto textBox = [](const std::string& content) {
+    return "<w:drawing><wp:anchor><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>40"
+           "</wp:posOffset></wp:positionV><wp:extent cx=\"9000\" cy=\"9000\"/><wp:docPr id=\"2\" "
+           "name=\"Box\"/><a:graphic><a:graphicData "
+           "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+           "<w:txbxContent><w:p><w:r>" +
+           content + "</w:r></w:p></w:txbxContent></a:graphicData></a:graphic></wp:anchor>"
+                     "</w:drawing>";
+  };
   // An alternate inside a drawing's placement, as a damaged or unusual part may hold one.
   const std::string alternate =
       "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:t/></mc:Choice><mc:Fallback><w:t/>"
@@ -270,6 +280,11 @@ TEST(DocxPart, PicturesMarkedForAPhotoReceiveIt) {
            "</mc:Choice><mc:Fallback><w:pict><v:shape style=\"position:absolute;margin-left:"
            "6pt;width:10pt;height:10pt\"><v:imagedata r:id=\"rIdPhotopng\"/></v:shape></w:pict>"
            "</mc:Fallback></mc:AlternateContent>"},
+      // A picture in a text box: fitted to its own frame; the box, a shape, stays as it was.
+      {textBox(drawing("<wp:inline><wp:extent cx=\"3000\" cy=\"3000\"/>", " descr=\"#SI#\"",
+                       "rId7", "cx=\"3000\" cy=\"3000\"")),
+       textBox(drawing("<wp:inline><wp:extent cx=\"3000\" cy=\"1500\"/>", " descr=\"pho \"",
+                       "rIdPhotojpeg", "cx=\"3000\" cy=\"1500\""))},
   };
   for (const auto& c : cases) {
     Relationships relationships;
