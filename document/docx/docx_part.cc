@@ -305,18 +305,6 @@ class DocxPart : public TextPart {
     }
   }
 
-  // The attribute's value in the start tag, and its range in the part.
-  bool valueOf(ByteRange tag, std::string_view qualified, std::string_view* value,
-               ByteRange* range) const {
-    if (qualified.empty() || tag.end == 0) return false;
-    std::string_view text = part().substr(tag.begin, tag.end - tag.begin);
-    ByteRange inTag;
-    if (!findAttribute(text, qualified, &inTag)) return false;
-    *value = text.substr(inTag.begin, inTag.end - inTag.begin);
-    *range = {tag.begin + inTag.begin, tag.begin + inTag.end};
-    return true;
-  }
-
   // Adds `more` to the whole number in `range`, as written there.
   void addTo(ByteRange range, int64_t more) {
     int64_t number;

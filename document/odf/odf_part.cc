@@ -324,18 +324,6 @@ class OdfPart : public TextPart {
     for (const Image& image : frame.images) placeImage(image, *photo);
   }
 
-  // The attribute's value in the start tag, and its range in the part.
-  bool valueOf(ByteRange tag, const std::string& qualified, std::string_view* value,
-               ByteRange* range) const {
-    if (qualified.empty()) return false;
-    std::string_view text = part().substr(tag.begin, tag.end - tag.begin);
-    ByteRange inTag;
-    if (!findAttribute(text, qualified, &inTag)) return false;
-    *value = text.substr(inTag.begin, inTag.end - inTag.begin);
-    *range = {tag.begin + inTag.begin, tag.begin + inTag.end};
-    return true;
-  }
-
   void fitFrame(const Frame& frame, const Photo& photo) {
     std::string_view text;
     ByteRange widthRange;

@@ -142,8 +142,8 @@ class ParagraphScan {
           appendUtf8(paragraph[index].object ? U' ' : paragraph[index].character, &text);
         }
         if (warnings_.size() <= open.story) warnings_.resize(open.story + 1);
-        warnings_[open.story].push_back("placeholder " + text + " holds " +
-                                        nameObject_(paragraph, object) + " and is left as it is");
+        warnings_[open.story].push_back(
+            heldPlaceholderWarning(text, nameObject_(paragraph, object)));
         break;
       }
       case Settled::kNeedsCat:

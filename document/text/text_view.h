@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/core/branch.h"
@@ -137,6 +138,13 @@ enum class Settled : uint8_t {
 // placeholders of other paragraphs read in between cannot have changed it.
 Settled settlePlaceholder(const char32_t* shown, uint32_t count, bool holdsObject,
                           const ViewSettings& settings, ValueBuffer& values, std::u32string* text);
+
+// The warning for a placeholder that holds an object (Settled::kHeld): its text as shown, an
+// object as a space, and what the object is.
+inline std::string heldPlaceholderWarning(std::string_view placeholder, std::string_view object) {
+  return "placeholder " + std::string(placeholder) + " holds " + std::string(object) +
+         " and is left as it is";
+}
 
 // Scans the shown characters of a whole `paragraph` for placeholders. Text that is no
 // placeholder is never removed, in either mode: an unclosed scan yields no edit. In compress mode

@@ -362,8 +362,7 @@ void TextPart::settle(OpenParagraph& paragraph, uint32_t last) {
         if (item.look == Look::kShown) appendUtf8(item.character, &warning);
         if (item.look == Look::kObject) warning.push_back(' ');
       }
-      result_->warnings.push_back("placeholder " + warning + " holds " +
-                                  objectName(paragraph, object) + " and is left as it is");
+      result_->warnings.push_back(heldPlaceholderWarning(warning, objectName(paragraph, object)));
       break;
     }
     case Settled::kNeedsCat:

@@ -199,6 +199,18 @@ class TextPart : public XmlHandler {
     splices_.push_back({range.begin, range.end, {}, later});
   }
   std::string_view part() const { return part_; }
+  // The value of the attribute `qualified` (as written) in the start tag at `tag`, and its range
+  // in the part; false where the tag has none.
+  bool valueOf(ByteRange tag, std::string_view qualified, std::string_view* value,
+               ByteRange* range) const {
+    if (qualified.empty() || tag.end == 0) return false;
+    std::string_view text = part().substr(tag.begin, tag.end - tag.begin);
+    ByteRange inTag;
+    if (!findAttribute(text, qualified, &inTag)) return false;
+    *value = text.substr(inTag.begin, inTag.end - inTag.begin);
+    *range = {tag.begin + inTag.begin, tag.begin + inTag.end};
+    return true;
+  }
   // Gives a changed text element `xml:space="preserve"`, so that every reader keeps the white
   // space of its new text (a value's padding included).
   void preserveSpace(const TextElement& text);
