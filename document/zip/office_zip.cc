@@ -395,15 +395,32 @@ bool OfficeZip::appendToRoot(const std::string& name,
     return false;
   }
   auto index = static_cast<uint64_t>(found);
-  // The root's end tag is the last markup; an empty root written <a/> gets one.
-  size_t close = bytes.rfind('<');
-  size_t end = bytes.rfind('>');
+  // The root's end tag is the last markup but comments and processing instructions; an empty
+  // root written <a/> gets one.
+  size_t after = bytes.size();
+  for (bool more = true; more;) {
+    while (after > 0 && std::string_view(" \t\r\n").find(bytes[after - 1]) != std::string_view::npos) {
+      --after;
+    }
+    std::string_view before(bytes.data(), after);
+    size_t start = before.ends_with("-->")  ? before.rfind("<!--")
+                   : before.ends_with("?>") ? before.rfind("<?")
+                                            : std::string::npos;
+    more = start != std::string::npos;
+    if (more) after = start;
+  }
+  size_t close = after == 0 ? std::string::npos : bytes.rfind('<', after - 1);
+  size_t end = after == 0 ? std::string::npos : bytes.rfind('>', after - 1);
   if (close == std::string::npos || end == std::string::npos || end < close) {
     *error = "has a part " + name + " that is not well-formed XML";
     return false;
   }
   std::string_view last(bytes.data() + close, end + 1 - close);
   bool selfClosed = last.substr(0, 2) != "</";
+  if (selfClosed && !last.ends_with("/>")) {
+    *error = "has a part " + name + " that is not well-formed XML";
+    return false;
+  }
   std::string_view qualified = last.substr(selfClosed ? 1 : 2);
   qualified = qualified.substr(0, qualified.find_first_of(" \t\r\n/>"));
   size_t colon = qualified.find(':');
@@ -411,7 +428,7 @@ bool OfficeZip::appendToRoot(const std::string& name,
       colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
   std::string changed;
   if (selfClosed) {
-    size_t slash = bytes.rfind("/>");
+    size_t slash = end - 1;
     changed = bytes.substr(0, slash) + ">" + children(prefix) + "</" + std::string(qualified) +
               ">" + bytes.substr(slash + 2);
   } else {

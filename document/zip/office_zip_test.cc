@@ -230,6 +230,11 @@ TEST(OfficeZip, PhotosBecomeMembersOfTheirOwnDeclaredAndReferred) {
   ASSERT_NE(jpeg, std::string::npos);
   std::string untyped = types;
   untyped.erase(jpeg, types.find("/>", jpeg) + 2 - jpeg);
+  // A manifest whose root is followed by a comment and a processing instruction.
+  std::string odt = fixture("pictures.odt");
+  std::string manifest = find(members(odt), "META-INF/manifest.xml")->data;
+  manifest.erase(manifest.find_last_not_of(" \t\r\n") + 1);
+  const std::string trailer = "<!-- saved by </x> -->\n<?pi x?>\n";
   static const struct {
     const char* name;
     std::string bytes;
@@ -251,13 +256,21 @@ TEST(OfficeZip, PhotosBecomeMembersOfTheirOwnDeclaredAndReferred) {
        {"word/_rels/document.xml.rels", "[Content_Types].xml"},
        {"<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"}},
       {"odt",
-       fixture("pictures.odt"),
+       odt,
        "content.xml",
        {"Pictures/photo1.jpeg", "Pictures/photo1.png", "Pictures/photo2.jpeg"},
        {"META-INF/manifest.xml"},
        {"manifest:full-path=\"Pictures/photo1.jpeg\" manifest:media-type=\"image/jpeg\"",
         "manifest:full-path=\"Pictures/photo1.png\" manifest:media-type=\"image/png\"",
         "manifest:full-path=\"Pictures/photo2.jpeg\" manifest:media-type=\"image/jpeg\""}},
+      {"odt with markup after its manifest's root",
+       withMember(odt, "META-INF/manifest.xml", manifest + trailer),
+       "content.xml",
+       {"Pictures/photo1.jpeg", "Pictures/photo1.png", "Pictures/photo2.jpeg"},
+       {"META-INF/manifest.xml"},
+       {"manifest:full-path=\"Pictures/photo2.jpeg\" manifest:media-type=\"image/jpeg\"/>\n"
+        "</manifest:manifest>" +
+        trailer}},
       // A spreadsheet's frames are an OpenDocument's too.
       {"ods",
        withMember(fixture("pictures.odt"), "mimetype",
