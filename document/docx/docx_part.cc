@@ -316,26 +316,22 @@ class DocxPart : public TextPart {
 
   // `around`: the depth of the drawing that holds this one, 0 for none.
   void finishDrawing(const Drawing& drawing, size_t around) {
-    const Photo* photo = nullptr;
-    bool marked = false;
+    PictureTexts texts(settings(), &result()->missingCat);
     // Descriptions before titles, as the word processors show them.
     for (const char* attribute : {"descr", "title"}) {
       for (const AlternativeText& text : drawing.texts) {
         if (text.attribute != attribute) continue;
-        PictureRequest request = readAlternativeText(text.text, settings());
-        if (request.missingCat) result()->missingCat = true;
-        if (!request.marked || request.missingCat) continue;
-        std::string_view value;
-        ByteRange range;
-        if (request.rewrite && valueOf(text.tag, text.attribute, &value, &range)) {
+        texts.read(text.text, [&](const std::string& written) {
+          std::string_view value;
+          ByteRange range;
+          if (!valueOf(text.tag, text.attribute, &value, &range)) return;
           std::string escaped;
-          appendAttributeText(request.text, &escaped);
+          appendAttributeText(written, &escaped);
           splice(range, std::move(escaped));
-        }
-        if (!marked) photo = photoFor(request, settings());
-        marked = true;
+        });
       }
     }
+    const Photo* photo = texts.photo();
     std::string_view value;
     ByteRange embed;
     ByteRange cx;

@@ -52,25 +52,19 @@ class HtmlPictures {
 
   void picture(const HtmlImage& image) {
     const HtmlAttribute* texts[] = {image.find("alt"), image.find("title")};
-    const Photo* photo = nullptr;
-    bool marked = false;
+    PictureTexts alternatives(settings_, &result_->missingCat);
     for (const HtmlAttribute* text : texts) {
       if (text == nullptr) continue;
-      PictureRequest request = readAlternativeText(
+      alternatives.read(
           htmlAttributeText(html_.substr(text->valueBegin, text->valueEnd - text->valueBegin),
                             encoding_),
-          settings_);
-      if (request.missingCat) result_->missingCat = true;
-      if (!request.marked || request.missingCat) continue;
-      if (request.rewrite) {
-        std::string value;
-        appendAttributeText(request.text, &value);
-        replaceValue(*text, std::move(value));
-      }
-      if (!marked) photo = photoFor(request, settings_);
-      marked = true;
+          [&](const std::string& written) {
+            std::string value;
+            appendAttributeText(written, &value);
+            replaceValue(*text, std::move(value));
+          });
     }
-    if (photo != nullptr) place(image, *photo);
+    if (alternatives.photo() != nullptr) place(image, *alternatives.photo());
   }
 
   // Who writes each photo's bytes, living as long as the splices.

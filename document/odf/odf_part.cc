@@ -304,21 +304,16 @@ class OdfPart : public TextPart {
   }
 
   void finishFrame(const Frame& frame) {
-    const Photo* photo = nullptr;
-    bool marked = false;
+    PictureTexts texts(settings(), &result()->missingCat);
     for (const FrameText* text : {&frame.description, &frame.title}) {
       if (!text->present) continue;
-      PictureRequest request = readAlternativeText(text->text, settings());
-      if (request.missingCat) result()->missingCat = true;
-      if (!request.marked || request.missingCat) continue;
-      if (request.rewrite) {
+      texts.read(text->text, [&](const std::string& value) {
         std::string escaped;
-        appendAttributeText(request.text, &escaped);
+        appendAttributeText(value, &escaped);
         splice(text->content, std::move(escaped));
-      }
-      if (!marked) photo = photoFor(request, settings());
-      marked = true;
+      });
     }
+    const Photo* photo = texts.photo();
     if (photo == nullptr || frame.images.empty()) return;
     fitFrame(frame, *photo);
     for (const Image& image : frame.images) placeImage(image, *photo);

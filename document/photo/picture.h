@@ -32,6 +32,36 @@ PictureRequest readAlternativeText(std::string_view text, const ViewSettings& se
 // source of photos, outside the restriction, or a photo that cannot be shown, warned about).
 const Photo* photoFor(const PictureRequest& request, const ViewSettings& settings);
 
+// The alternative texts of one picture, read one after another in the order the word
+// processors show them: each that marks the picture is rewritten as a placeholder in the text
+// would be, and the picture receives the photo of the first.
+class PictureTexts {
+ public:
+  // `missingCat` is set when a text names a cat's data while no cat is selected.
+  PictureTexts(const ViewSettings& settings, bool* missingCat)
+      : settings_(settings), missingCat_(missingCat) {}
+
+  // `rewrite(value)` puts the text's new value (UTF-8) in place of the old.
+  template <typename Rewrite>
+  void read(std::string_view text, Rewrite rewrite) {
+    PictureRequest request = readAlternativeText(text, settings_);
+    if (request.missingCat) *missingCat_ = true;
+    if (!request.marked || request.missingCat) return;
+    if (request.rewrite) rewrite(request.text);
+    if (!marked_) photo_ = photoFor(request, settings_);
+    marked_ = true;
+  }
+
+  // The photo the picture receives, or null.
+  const Photo* photo() const { return photo_; }
+
+ private:
+  const ViewSettings& settings_;
+  bool* missingCat_;
+  bool marked_ = false;
+  const Photo* photo_ = nullptr;
+};
+
 // Where a document that keeps its pictures as members of its own (a .docx, an .odt) puts a
 // photo.
 class PhotoMembers {

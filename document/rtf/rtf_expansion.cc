@@ -29,24 +29,19 @@ class RtfPictures {
       : rtf_(rtf), settings_(settings), splices_(splices), result_(result) {}
 
   void picture(const RtfPicture& picture) {
-    const Photo* photo = nullptr;
-    bool marked = false;
+    PictureTexts texts(settings_, &result_->missingCat);
     for (const char* name : {"wzDescription", "wzName"}) {
       const RtfProperty* text = picture.find(name);
       if (text == nullptr) continue;
-      PictureRequest request = readAlternativeText(text->text, settings_);
-      if (request.missingCat) result_->missingCat = true;
-      if (!request.marked || request.missingCat) continue;
-      if (request.rewrite) {
+      texts.read(text->text, [&](const std::string& written) {
         std::string value;
         // A letter right after \sv would run on into the word.
         if (text->valueBegin > 0 && rtf_[text->valueBegin - 1] != ' ') value.push_back(' ');
-        appendRtfText(decodeValue(request.text.c_str()), 1, &value);
+        appendRtfText(decodeValue(written.c_str()), 1, &value);
         replace(text->valueBegin, text->valueEnd, std::move(value));
-      }
-      if (!marked) photo = photoFor(request, settings_);
-      marked = true;
+      });
     }
+    const Photo* photo = texts.photo();
     if (photo == nullptr) return;
     if (photo->facts.kind == PhotoKind::kGif) {
       if (gifsWarned_.insert(photo).second) {
