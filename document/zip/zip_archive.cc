@@ -324,17 +324,32 @@ bool ZipArchive::replace(uint64_t index, std::string data, std::string* error) {
     *error = failure(zip_get_error(archive_));
     return false;
   }
+  return put(static_cast<int64_t>(index), {}, keptSource(std::move(data)),
+             static_cast<int32_t>(status.comp_method), status.mtime, error);
+}
+
+zip_source_t* ZipArchive::keptSource(std::string data) {
   replacements_.push_back(std::make_unique<std::string>(std::move(data)));
   const std::string& kept = *replacements_.back();
-  zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
-  if (source == nullptr || zip_file_replace(archive_, index, source, 0) != 0) {
+  return zip_source_buffer(archive_, kept.data(), kept.size(), 0);
+}
+
+bool ZipArchive::put(int64_t index, const std::string& name, zip_source_t* source,
+                     int32_t method, std::time_t mtime, std::string* error) {
+  bool placed = false;
+  if (source != nullptr && index >= 0) {
+    placed = zip_file_replace(archive_, static_cast<zip_uint64_t>(index), source, 0) == 0;
+  } else if (source != nullptr) {
+    index = zip_file_add(archive_, name.c_str(), source, 0);
+    placed = index >= 0;
+  }
+  if (!placed) {
     if (source != nullptr) zip_source_free(source);
     *error = failure(zip_get_error(archive_));
     return false;
   }
-  if (zip_set_file_compression(archive_, index, static_cast<zip_int32_t>(status.comp_method), 0) !=
-          0 ||
-      zip_file_set_mtime(archive_, index, status.mtime, 0) != 0) {
+  if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), method, 0) != 0 ||
+      zip_file_set_mtime(archive_, static_cast<zip_uint64_t>(index), mtime, 0) != 0) {
     *error = failure(zip_get_error(archive_));
     return false;
   }
@@ -359,38 +374,12 @@ bool ZipArchive::add(const std::string& name, ZipMemberData* data, std::time_t m
   zip_error_init(&added->error);
   zip_source_t* source = zip_source_function(archive_, addedSource, added.get());
   added_.push_back(std::move(added));
-  zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive_, name.c_str(), source, 0);
-  if (index < 0) {
-    if (source != nullptr) zip_source_free(source);
-    *error = failure(zip_get_error(archive_));
-    return false;
-  }
-  if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0 ||
-      zip_file_set_mtime(archive_, static_cast<zip_uint64_t>(index), mtime, 0) != 0) {
-    *error = failure(zip_get_error(archive_));
-    return false;
-  }
-  return true;
+  return put(-1, name, source, ZIP_CM_STORE, mtime, error);
 }
 
 bool ZipArchive::add(const std::string& name, std::string data, std::time_t mtime,
                      std::string* error) {
-  replacements_.push_back(std::make_unique<std::string>(std::move(data)));
-  const std::string& kept = *replacements_.back();
-  zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
-  zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive_, name.c_str(), source, 0);
-  if (index < 0) {
-    if (source != nullptr) zip_source_free(source);
-    *error = failure(zip_get_error(archive_));
-    return false;
-  }
-  if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) !=
-          0 ||
-      zip_file_set_mtime(archive_, static_cast<zip_uint64_t>(index), mtime, 0) != 0) {
-    *error = failure(zip_get_error(archive_));
-    return false;
-  }
-  return true;
+  return put(-1, name, keptSource(std::move(data)), ZIP_CM_DEFLATE, mtime, error);
 }
 
 bool ZipArchive::write(std::string* archive, std::string* error) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct zip;
+struct zip_source;
 struct MemorySource;
 struct AddedSource;
 
@@ -76,6 +77,13 @@ class ZipArchive {
   bool write(std::string* archive, std::string* error);
 
  private:
+  // Puts `source` in as the member `index`, or as a new member `name` where `index` is -1,
+  // packed by `method` and dated `mtime`; the archive owns `source` from here on.
+  bool put(int64_t index, const std::string& name, zip_source* source, int32_t method,
+           std::time_t mtime, std::string* error);
+  // A source of `data`, kept until the archive is written; null where libzip has none.
+  zip_source* keptSource(std::string data);
+
   zip* archive_ = nullptr;
   std::unique_ptr<MemorySource> source_;
   uint64_t count_ = 0;
