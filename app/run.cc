@@ -125,31 +125,41 @@ enum class InfoRequest { kNone, kHelp, kVersion };
 // Whether `word` is exactly `name`: the Linux option words count only whole, unlike the letters.
 bool isWord(const char* word, const char* name) { return std::strcmp(word, name) == 0; }
 
-// Looks along the words as the option loop reads them, arguments included, for the first of
-// --help, -h, --version and -V. The look stops at an `h` or `?`, which ends the reading.
-InfoRequest findInfoRequest(int wordCount, const char* const* words) {
+// Walks the words as the option loop reads them: `visit(word, option, argument)` for each
+// option word, with the word after it as its argument where it takes one (whatever it says;
+// null at the end of the words), until `visit` returns true or an `h` or `?` ends the reading.
+template <typename Visit>
+void walkOptions(int wordCount, const char* const* words, Visit visit) {
   for (int at = 0; at < wordCount; ++at) {
     const char* word = words[at];
-    if (isWord(word, "--help") || isWord(word, "-h")) return InfoRequest::kHelp;
-    if (isWord(word, "--version") || isWord(word, "-V")) return InfoRequest::kVersion;
     int option = foldNameChar(word[0]);
-    if (option == '?' || option == 'H') break;
-    if (argumentOf(option) != nullptr) ++at;  // the next word is its argument, whatever it says
+    if (option == '?' || option == 'H') return;
+    const char* argument = nullptr;
+    if (argumentOf(option) != nullptr && ++at < wordCount) argument = words[at];
+    if (visit(word, option, argument)) return;
   }
-  return InfoRequest::kNone;
 }
 
-// Whether a `v` stands where the option loop reads an option, before any `h` or `?` ends the
-// reading: only then does the run keep where each statement came from, which the check needs
-// and other runs would pay for in memory.
+// The first of --help, -h, --version and -V where the option loop reads an option.
+InfoRequest findInfoRequest(int wordCount, const char* const* words) {
+  InfoRequest found = InfoRequest::kNone;
+  walkOptions(wordCount, words, [&](const char* word, int, const char*) {
+    if (isWord(word, "--help") || isWord(word, "-h")) found = InfoRequest::kHelp;
+    if (isWord(word, "--version") || isWord(word, "-V")) found = InfoRequest::kVersion;
+    return found != InfoRequest::kNone;
+  });
+  return found;
+}
+
+// Whether a `v` stands where the option loop reads an option: only then does the run keep
+// where each statement came from, which the check needs and other runs would pay for in memory.
 bool asksForCheck(int wordCount, const char* const* words) {
-  for (int at = 0; at < wordCount; ++at) {
-    int option = foldNameChar(words[at][0]);
-    if (option == '?' || option == 'H') break;
-    if (option == 'V') return true;
-    if (argumentOf(option) != nullptr) ++at;
-  }
-  return false;
+  bool found = false;
+  walkOptions(wordCount, words, [&](const char*, int option, const char*) {
+    found = option == 'V';
+    return found;
+  });
+  return found;
 }
 
 // A text that does not reach its reader (standard output closed or full, a reader that went
@@ -249,13 +259,10 @@ void restrictBranch(const char* text) {
 // even one read only later, and the list neither a data file nor a template.
 std::vector<const char*> filesOf(int wordCount, const char* const* words, int letter) {
   std::vector<const char*> files;
-  for (int at = 0; at < wordCount; ++at) {
-    int option = foldNameChar(words[at][0]);
-    if (option == '?' || option == 'H') break;
-    if (argumentOf(option) == nullptr || at + 1 >= wordCount) continue;
-    if (option == letter) files.push_back(words[at + 1]);
-    ++at;
-  }
+  walkOptions(wordCount, words, [&](const char*, int option, const char* argument) {
+    if (option == letter && argument != nullptr) files.push_back(argument);
+    return false;
+  });
   return files;
 }
 
